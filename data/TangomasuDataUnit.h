@@ -1,0 +1,56 @@
+#pragma once
+// The data dialog: the word grid of 40 rows (word and hint), the accepted word table the
+// main window draws a game from, and the data file name shown in both windows' captions.
+
+#include "data/WordList.h"
+#include "platform/Text.h"
+
+#include <QDialog>
+
+class TBitBtn;
+class TPanel;
+class TSpeedButton;
+class TStringGrid;
+class QFileDialog;
+
+// Set to 1 by a version-2 import; back to 0 at creation and by clear all.
+extern int Ver2Loaded;
+
+class TTangomasuData : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTangomasuData(QWidget* parent = nullptr);
+
+    // Shows the dialog modally; true when it was closed by an accepted OK.
+    bool ShowModalOk() { return exec() == QDialog::Accepted; }
+
+    void FormCreate();
+    void SpeedButton2Click(); // open a data file
+    void SpeedButton3Click(); // save a data file
+    void BitBtn1Click();      // OK
+    void BitBtn3Click();      // clear all
+    void BitBtn4Click();      // check
+    void SpeedButton1Click(); // import a version-2 word file
+
+    void CheckWordList();
+
+    TStringGrid* StringGrid1;
+    TPanel* Panel1;
+    QFileDialog* OpenDialog1;
+    QFileDialog* SaveDialog1;
+    TBitBtn* BitBtn1;
+    TBitBtn* BitBtn2;
+    TBitBtn* BitBtn3;
+    TBitBtn* BitBtn4;
+    TPanel* Panel2;
+    TSpeedButton* SpeedButton2;
+    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton1;
+
+    WordGrid WordTable;
+    Bytes DataFileName;
+    int WordCount = 0;
+};
+
+// The one data dialog of the run, made by the program entry after the main window.
+extern TTangomasuData* TangomasuData;

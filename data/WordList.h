@@ -1,0 +1,27 @@
+#pragma once
+// The data dialog's word list, rows 1..40 of a word and a hint, and the check that removes
+// duplicate words and packs the list.
+
+#include "platform/OneBased.h"
+#include "platform/Text.h"
+
+constexpr int WordRows = 40;
+enum WordColumn : int { WordColumnWord = 1, WordColumnHint = 2 };
+
+struct WordGrid {
+    OneBased<Bytes, WordRows> Words;
+    OneBased<Bytes, WordRows> Hints;
+
+    Bytes& Cell(int column, int row) { return column == WordColumnWord ? Words[row] : Hints[row]; }
+    const Bytes& Cell(int column, int row) const {
+        return column == WordColumnWord ? Words[row] : Hints[row];
+    }
+    bool operator==(const WordGrid&) const = default;
+};
+
+// Empties every later row whose word equals an earlier row's word, then moves the rows with a
+// word up in their order and empties the rest (a hint without a word goes with it).
+void CheckWordList(WordGrid& grid);
+
+// The number of rows 1..40 with a non-empty word.
+int CountWords(const WordGrid& grid);

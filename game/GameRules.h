@@ -1,0 +1,67 @@
+#pragma once
+// The game's rules, free of widgets: laying out a board from the word table, judging an
+// answer, scoring the twelve lines, and picking hints. The window applies what they decide.
+
+#include "data/WordList.h"
+#include "platform/OneBased.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+
+constexpr int CellCount = 25;
+constexpr int FreeCell = 13;
+constexpr int LineCount = 12;
+constexpr int HintLines = 9;
+
+enum GameStateValue : int { Idle = 0, Playing = 1, Reach = 2, Bingo = 3 };
+
+// Fills positions 1..m with numbers from 1..n, no two alike: a position is drawn again until
+// it differs from every earlier one.
+void DistinctDraw(OneBased<int, CellCount>& positions, int m, int n, RandomGenerator& random);
+
+// What one press of the answer button found.
+struct Judgement {
+    enum Kind { Hit, Repeat, Miss };
+    Kind kind = Miss;
+    int cell = 0;     // the cell whose word equalled the answer (Hit, Repeat)
+    Bytes statusText; // the status line's message for the answer
+    bool bingo = false;
+};
+
+class GameRules {
+public:
+    int GameState = Idle;
+    // Counts every answer of a game. It does not wrap: the 256th attempt is the 256th.
+    unsigned AttemptCount = 0;
+    OneBased<Bytes, CellCount> CellWords;
+    OneBased<Bytes, CellCount> CellHints;
+    OneBased<unsigned char, CellCount> CellMarks; // 0 hidden, 1 revealed
+    OneBased<int, CellCount> DrawPositions;
+    OneBased<unsigned char, LineCount> LineSums; // rows 1..5, columns 6..10, diagonals 11, 12
+    int AnswerMatched = 0;
+
+    static const Bytes& FreeCellWord(); // "Tango Masu"
+
+    // A new game from the accepted word table (at least 25 words): 25 distinct rows, one per
+    // cell, the free centre replacing the row drawn for cell 13.
+    void NewGame(const WordGrid& wordTable, int wordCount, RandomGenerator& random);
+
+    // Counts the attempt, then compares the answer with the cells' words in cell order; the
+    // first equal word decides. A newly revealed cell rescores the lines and may move the
+    // game to Reach or Bingo.
+    Judgement Answer(const Bytes& answer);
+
+    // The attempt label: the count followed by "回目".
+    Bytes AttemptCaption() const;
+    // The status line at a bingo.
+    Bytes BingoMessage() const;
+
+    // Hints of up to nine hidden cells, walked in a fresh random order. Lines the walk does
+    // not reach are empty, so no hint of a revealed cell or an earlier game lingers.
+    OneBased<Bytes, HintLines> Hints(RandomGenerator& random);
+
+    // The reset after a bingo.
+    void BackToIdle() { GameState = Idle; }
+
+private:
+    void ScoreLines();
+};

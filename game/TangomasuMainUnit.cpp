@@ -1,0 +1,413 @@
+#include "game/TangomasuMainUnit.h"
+
+#include "data/TangomasuDataUnit.h"
+#include "platform/AboutBox.h"
+#include "platform/Application.h"
+#include "platform/MediaPlayer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/QtText.h"
+#include "platform/Widgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace {
+
+Bytes IdleStatus() {
+    return "左のボタンを押すとＴａｎｇｏｍａｓｕが始まります。"_sj;
+}
+
+// The board: cell k at column (k-1) mod 5 and row (k-1) div 5.
+QRect CellGeometry(int k) {
+    const int column = (k - 1) % 5;
+    const int row = (k - 1) / 5;
+    return QRect(32 + 88 * column, 68 + 56 * row, 84, 52);
+}
+
+// The client area the fixed controls need; a smaller window scrolls.
+constexpr QSize ClientExtent(630, 409);
+
+SoundCues::PlayerFactory RealPlayers() {
+    return [] { return std::make_unique<TMediaPlayer>(); };
+}
+
+} // namespace
+
+TTangomasuMain::TTangomasuMain(SoundCues::PlayerFactory players,
+                               std::unique_ptr<RandomGenerator> random, QWidget* parent)
+    : QMainWindow(parent), Cues(players ? std::move(players) : RealPlayers()),
+      random_(random ? std::move(random) : std::make_unique<RandomGenerator>()) {
+    setObjectName(QStringLiteral("TangomasuMain"));
+    CreateControls();
+    CreateMenu();
+    FormCreate();
+}
+
+TTangomasuMain::~TTangomasuMain() = default;
+
+void TTangomasuMain::CreateControls() {
+    setFont(WindowFont(12));
+    SetCaption("Tangomasu");
+
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    client_ = new QWidget;
+    client_->setMinimumSize(ClientExtent);
+    scrollArea_->setWidget(client_);
+    setCentralWidget(scrollArea_);
+
+    // Pictures first: they lie beneath every other control, Image2 above Image1 and Image3
+    // above both.
+    Image1 = new TImage("Image1", QStringLiteral("background"), QSize(640, 430), false, client_);
+    Image1->setGeometry(0, 32, 630, 377);
+    Image2 = new TImage("Image2", QStringLiteral("banner"), QSize(357, 50), false, client_);
+    Image2->setGeometry(90, 355, 357, 50);
+    Image3 = new TImage("Image3", QStringLiteral("title"), QSize(480, 360), true, client_);
+    Image3->setGeometry(80, 40, 481, 361);
+
+    Edit1 = new TEdit("Edit1", 12, client_);
+    Edit1->setGeometry(496, 112, 89, 20);
+
+    for (int k = 1; k <= 25; ++k) {
+        const QByteArray name = "Panel" + QByteArray::number(k);
+        auto* panel = new TPanel(name.constData(), client_);
+        panel->setGeometry(CellGeometry(k));
+        panel->SetColor(clr::Blue);
+        panel->SetCaptionFont(WindowFont(13, true), clr::Black);
+        panel->SetCaption(name.toStdString());
+        Panels[k] = panel;
+    }
+    Panel13()->SetCaption("Tangomasu");
+    Panel13()->SetColor(clr::Red);
+
+    BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), client_);
+    BitBtn1->setGeometry(496, 152, 75, 25);
+    BitBtn2 =
+        new TBitBtn("BitBtn2", "ｷｬﾝｾﾙ"_sj, GlyphIcon(QStringLiteral("glyph-cancel")), client_);
+    BitBtn2->setGeometry(496, 192, 75, 25);
+    BitBtn3 = new TBitBtn(
+        "BitBtn3", "ﾋﾝﾄ"_sj,
+        GlyphIcon(QStringLiteral("glyph-hint"), QStringLiteral("glyph-hint-disabled")), client_);
+    BitBtn3->setGeometry(496, 232, 75, 25);
+
+    Panels[26] = new TPanel("Panel26", client_);
+    Panel26()->setGeometry(0, 0, ClientExtent.width(), 33);
+    SpeedButton1 = new TSpeedButton(
+        "SpeedButton1", "パズルの開始"_sj,
+        GlyphIcon(QStringLiteral("glyph-start"), QStringLiteral("glyph-start-disabled")),
+        Panel26());
+    SpeedButton1->setGeometry(8, 4, 25, 25);
+    SpeedButton2 = new TSpeedButton(
+        "SpeedButton2", "パズルの終了"_sj,
+        GlyphIcon(QStringLiteral("glyph-quit"), QStringLiteral("glyph-quit-disabled")), Panel26());
+    SpeedButton2->setGeometry(40, 4, 25, 25);
+
+    Panels[27] = new TPanel("Panel27", client_);
+    Panel27()->setGeometry(496, 56, 73, 25);
+    Panel27()->SetCaptionFont(WindowFont(12), clr::Black);
+
+    Memo1 = new QPlainTextEdit(client_);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(496, 272, 89, 129);
+    Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setFont(WindowFont(13));
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    {
+        QPalette p = Memo1->palette();
+        p.setColor(QPalette::Base, clr::Yellow);
+        p.setColor(QPalette::Text, clr::Black);
+        Memo1->setPalette(p);
+    }
+    ShowMemoLines();
+
+    Panels[28] = new TPanel("Panel28", client_);
+    Panel28()->setGeometry(144, 360, 201, 33);
+    Panel28()->SetColor(clr::Red);
+    Panel28()->SetCaptionFont(WindowFont(16), clr::Yellow);
+    Panel28()->SetCaption("リーチだよ。がんばって！"_sj);
+    Panel28()->hide();
+
+    StatusBar1 = new TStatusBar("StatusBar1", 400, this);
+    StatusBar1->setFixedHeight(22);
+    StatusBar1->SetPanelText(0, IdleStatus());
+    StatusBar1->SetPanelText(1, "(C) Tangomasu Project");
+    setStatusBar(StatusBar1);
+
+    // Only the answer box and the three buttons take the focus by Tab.
+    for (QWidget* w : {static_cast<QWidget*>(Panel26()), static_cast<QWidget*>(Panel27())})
+        w->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(Edit1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { BitBtn3Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { Guarded(this, [this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { Guarded(this, [this] { SpeedButton2Click(); }); });
+
+    AboutBoxDlg1 = new TAboutBoxDlg(this);
+}
+
+void TTangomasuMain::CreateMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto item = [this](QMenu* menu, const char* name, const Bytes& caption,
+                       void (TTangomasuMain::*handler)()) {
+        QAction* action = menu->addAction(toQString(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
+        return action;
+    };
+    File1 = MainMenu1->addMenu(toQString("ﾌｧｲﾙ(&F)"_sj));
+    File1->setObjectName(QStringLiteral("File1"));
+    New1 = item(File1, "New1", "パズルの開始(&N)"_sj, &TTangomasuMain::SpeedButton1Click);
+    N1 = File1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Exit1 = item(File1, "Exit1", "終了(&X)"_sj, &TTangomasuMain::SpeedButton2Click);
+    Help1 = MainMenu1->addMenu(toQString("ﾍﾙﾌﾟ(&H)"_sj));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = item(Help1, "Contents1", "目次(&C)"_sj, &TTangomasuMain::Contents1Click);
+    SearchforHelpOn1 = item(Help1, "SearchforHelpOn1", "ﾄﾋﾟｯｸの検索(&S)..."_sj,
+                            &TTangomasuMain::SearchforHelpOn1Click);
+    HowtoUseHelp1 =
+        item(Help1, "HowtoUseHelp1", "ﾍﾙﾌﾟの使い方(&H)"_sj, &TTangomasuMain::HowtoUseHelp1Click);
+    About1 = item(Help1, "About1", "ﾊﾞｰｼﾞｮﾝ情報(&A)..."_sj, &TTangomasuMain::About1Click);
+}
+
+// --- Creation ---
+
+void TTangomasuMain::FormCreate() {
+    resize(640, 480);
+    Game.GameState = Idle;
+    Image1->hide();
+    Image2->hide();
+    Memo1->hide();
+    Panel27()->SetCaption("");
+    soundSetupMessage_ = Cues.Prepare();
+    for (int k = 1; k <= CellCount; ++k) {
+        const QString name = QStringLiteral("Panel%1").arg(k);
+        CellPanels[k] = findChild<TPanel*>(name);
+        CellPanels[k]->SetCaption("");
+        CellPanels[k]->hide();
+    }
+    Panel13()->SetCaption("Tangomasu");
+    Panel13()->SetColor(clr::Red);
+    Panel27()->hide();
+    Edit1->hide();
+    BitBtn1->hide();
+    BitBtn2->hide();
+    BitBtn3->hide();
+}
+
+void TTangomasuMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!outerSizeFitted_) {
+        outerSizeFitted_ = true;
+        // The window manager's frame is known only once the window is on screen.
+        QTimer::singleShot(0, this, &TTangomasuMain::FitOuterSize);
+        if (!soundSetupMessage_.empty())
+            QTimer::singleShot(0, this, [this] { ErrorBox(soundSetupMessage_, this); });
+    }
+}
+
+void TTangomasuMain::FitOuterSize() {
+    // 640×480 is the outer size, frame included, centred on the screen.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(QSize(640, 480) - frame);
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.center() - QPoint(320, 240));
+    }
+}
+
+// --- Quit ---
+
+void TTangomasuMain::SpeedButton2Click() {
+    if (ConfirmBox("Tangomasuを終了しますか"_sj, this))
+        close();
+}
+
+// --- Start a game ---
+
+void TTangomasuMain::SpeedButton1Click() {
+    if (Game.GameState != Idle) {
+        if (!ConfirmBox("このTangomasuを中止して新しいデータをセットしますか"_sj, this))
+            return;
+        SetCaption("Tangomasu");
+        ClearBoard();
+        SetStatus("");
+        Panel27()->SetCaption("");
+        Panel27()->hide();
+        HideGameControls();
+        Memo1->hide();
+        Panel28()->hide();
+    }
+    SetStatus("");
+    Image3->hide();
+    Image1->show();
+    if (!TangomasuData->ShowModalOk()) {
+        Image1->hide();
+        Image3->show();
+        SetStatus(IdleStatus());
+        return;
+    }
+    for (int k = 1; k <= CellCount; ++k)
+        CellPanels[k]->show();
+    Panel27()->show();
+    Edit1->show();
+    BitBtn1->show();
+    BitBtn2->show();
+    BitBtn3->show();
+    random_->Randomize();
+    Game.NewGame(TangomasuData->WordTable, TangomasuData->WordCount, *random_);
+    SetCaption("Tangomasu-" + TangomasuData->DataFileName);
+    Edit1->Clear();
+    Edit1->setFocus();
+}
+
+// --- Answer ---
+
+void TTangomasuMain::BitBtn1Click() {
+    Memo1->hide();
+    if (Game.GameState == Bingo) {
+        Game.BackToIdle();
+        SetCaption("Tangomasu");
+        ClearBoard();
+        SetStatus(IdleStatus());
+        Panel27()->SetCaption("");
+        Panel27()->hide();
+        HideGameControls();
+        Image1->hide();
+        Image3->show();
+        return;
+    }
+    const Bytes answer = Edit1->Text();
+    const Judgement judgement = Game.Answer(answer);
+    Panel27()->SetCaption(Game.AttemptCaption());
+    SetStatus(judgement.statusText);
+    if (judgement.kind == Judgement::Hit) {
+        Cues.Play(Cue::Pinpon);
+        CellPanels[judgement.cell]->SetCaption(answer);
+        CellPanels[judgement.cell]->SetColor(clr::Red);
+    } else {
+        Cues.Play(Cue::Boo);
+    }
+    Edit1->Clear();
+    Edit1->setFocus();
+    if (Game.GameState == Reach)
+        Panel28()->show();
+    if (judgement.bingo) {
+        Edit1->hide();
+        BitBtn2->hide();
+        BitBtn3->hide();
+        Image2->show();
+        Panel28()->hide();
+        SetStatus(Game.BingoMessage());
+        Cues.Play(SoundCues::BingoCue(Game.AttemptCount));
+    }
+}
+
+void TTangomasuMain::BitBtn2Click() {
+    Edit1->Clear();
+    Edit1->setFocus();
+}
+
+// --- Hints ---
+
+void TTangomasuMain::BitBtn3Click() {
+    Memo1->show();
+    const OneBased<Bytes, HintLines> hints = Game.Hints(*random_);
+    for (int line = 1; line <= HintLines; ++line)
+        MemoLines[line] = hints[line];
+    ShowMemoLines();
+    Edit1->setFocus();
+}
+
+// --- Help and About ---
+
+void TTangomasuMain::Contents1Click() {
+    Application().HelpFile = "Tangomasu.HLP";
+    Application().HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TTangomasuMain::SearchforHelpOn1Click() {
+    Application().HelpFile = "Tangomasu.HLP";
+    Application().HelpCommand(HELP_FINDER, 0);
+}
+
+void TTangomasuMain::HowtoUseHelp1Click() {
+    Application().HelpCommand(HELP_HELPONHELP, 0);
+}
+
+void TTangomasuMain::About1Click() {
+    AboutBoxDlg1->Execute();
+}
+
+// --- Keys ---
+
+void TTangomasuMain::keyPressEvent(QKeyEvent* event) {
+    // The answer button is the window's default button and the cancel button its cancel
+    // button: Enter and Esc reach them from the answer box, as long as they are shown.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && BitBtn1->isVisible()) {
+        BitBtn1->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && BitBtn2->isVisible()) {
+        BitBtn2->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// --- Screen pieces shared by the handlers ---
+
+void TTangomasuMain::SetCaption(const Bytes& caption) {
+    caption_ = caption;
+    setWindowTitle(toQString(caption));
+}
+
+void TTangomasuMain::SetStatus(const Bytes& text) {
+    StatusBar1->SetPanelText(0, text);
+}
+
+void TTangomasuMain::ClearBoard() {
+    for (int k = 1; k <= CellCount; ++k) {
+        CellPanels[k]->SetCaption("");
+        CellPanels[k]->SetColor(clr::Blue);
+        CellPanels[k]->hide();
+    }
+    Panel13()->SetCaption("Tangomasu");
+    Panel13()->SetColor(clr::Red);
+}
+
+void TTangomasuMain::HideGameControls() {
+    Edit1->hide();
+    BitBtn1->hide();
+    BitBtn2->hide();
+    BitBtn3->hide();
+    Image2->hide();
+}
+
+void TTangomasuMain::ShowMemoLines() {
+    QStringList lines;
+    for (const Bytes& line : MemoLines)
+        lines << toQString(line);
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}

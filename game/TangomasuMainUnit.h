@@ -1,0 +1,107 @@
+#pragma once
+// The main game window: the board of 25 cells, the answer box and its buttons, the hint
+// memo, the pictures, the toolbar, the menu and the status line. Its handlers carry out the
+// game's steps; the rules themselves are in GameRules and SoundCues.
+
+#include "game/GameRules.h"
+#include "game/SoundCues.h"
+#include "platform/OneBased.h"
+#include "platform/Random.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class TAboutBoxDlg;
+class TBitBtn;
+class TEdit;
+class TImage;
+class TPanel;
+class TSpeedButton;
+class TStatusBar;
+
+class TTangomasuMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // `players` makes the five media players (the real ones over OpenAL when empty); tests
+    // pass recording players. `random` replaces the clock-seeded generator.
+    explicit TTangomasuMain(SoundCues::PlayerFactory players = {},
+                            std::unique_ptr<RandomGenerator> random = {},
+                            QWidget* parent = nullptr);
+    ~TTangomasuMain() override;
+
+    void FormCreate();
+    void BitBtn1Click();      // answer
+    void BitBtn2Click();      // clear the answer
+    void SpeedButton1Click(); // start a game
+    void SpeedButton2Click(); // quit
+    void BitBtn3Click();      // hints
+    void About1Click();
+    void Contents1Click();
+    void SearchforHelpOn1Click();
+    void HowtoUseHelp1Click();
+
+    TEdit* Edit1;
+    OneBased<TPanel*, 28> Panels; // Panel1 .. Panel28
+    TBitBtn* BitBtn1;
+    TBitBtn* BitBtn2;
+    TBitBtn* BitBtn3;
+    TStatusBar* StatusBar1;
+    TSpeedButton* SpeedButton1;
+    TSpeedButton* SpeedButton2;
+    TImage* Image1;
+    TImage* Image2;
+    QPlainTextEdit* Memo1;
+    TImage* Image3;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* New1;
+    QAction* N1;
+    QAction* Exit1;
+    QMenu* Help1;
+    QAction* Contents1;
+    QAction* SearchforHelpOn1;
+    QAction* About1;
+    QAction* HowtoUseHelp1;
+    TAboutBoxDlg* AboutBoxDlg1;
+
+    TPanel* Panel13() const { return Panels[13]; }
+    TPanel* Panel26() const { return Panels[26]; }
+    TPanel* Panel27() const { return Panels[27]; }
+    TPanel* Panel28() const { return Panels[28]; }
+
+    GameRules Game;
+    SoundCues Cues;
+    OneBased<TPanel*, CellCount> CellPanels;
+    OneBased<Bytes, 10> MemoLines; // the hint memo's ten lines
+
+    const Bytes& Caption() const { return caption_; }
+    // The message of the cues that could not be opened at creation (empty when all opened);
+    // it is shown once the window is on screen.
+    const Bytes& SoundSetupMessage() const { return soundSetupMessage_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenu();
+    void SetCaption(const Bytes& caption);
+    void SetStatus(const Bytes& text);
+    void ShowIdleControls();
+    void ClearBoard();
+    void HideGameControls();
+    void ShowMemoLines();
+    void FitOuterSize();
+
+    std::unique_ptr<RandomGenerator> random_;
+    QScrollArea* scrollArea_;
+    QWidget* client_;
+    Bytes caption_;
+    Bytes soundSetupMessage_;
+    bool outerSizeFitted_ = false;
+};

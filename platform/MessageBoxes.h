@@ -1,0 +1,33 @@
+#pragma once
+// The three modal boxes the program asks and tells through, and the guard every event
+// handler runs in: a failure raised by the platform shows the error box and skips the rest
+// of the handler, and no exception ever reaches the event loop.
+
+#include "platform/PlatformError.h"
+#include "platform/Text.h"
+
+#include <exception>
+
+class QWidget;
+
+// Caption "確認", a question mark, はい(&Y) (default, Enter) and いいえ(&N) (Esc). True only
+// for はい; いいえ, Esc and the close box all mean no.
+bool ConfirmBox(const Bytes& message, QWidget* parent);
+
+// The application title as caption, no icon, one OK button taken by Enter and Esc.
+void InformationBox(const Bytes& message, QWidget* parent);
+
+// The application title as caption, the error icon, one OK button; the message gets the
+// full-stop rule.
+void ErrorBox(const Bytes& message, QWidget* parent);
+
+// Runs a handler's steps; a failure ends them and is shown in the error box.
+template <class Steps> void Guarded(QWidget* owner, Steps&& steps) {
+    try {
+        steps();
+    } catch (const PlatformError& error) {
+        ErrorBox(error.message(), owner);
+    } catch (const std::exception& error) {
+        ErrorBox(Bytes(error.what()), owner);
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The one crossing between the program's CP932 bytes and Qt's QString, used only at widgets.
+
+#include "platform/Text.h"
+
+#include <QString>
+#include <optional>
+
+// Bytes to display text; undecodable bytes show as U+FFFD.
+QString toQString(const Bytes& cp932);
+
+// Display text to bytes; nullopt when a character has no CP932 code.
+std::optional<Bytes> fromQString(const QString& text);

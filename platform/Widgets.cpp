@@ -1,0 +1,236 @@
+#include "platform/Widgets.h"
+
+#include "platform/Cp932.h"
+#include "platform/QtText.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+const char* const LayoutFontFamily = "ＭＳ Ｐゴシック";
+}
+
+QFont WindowFont(int pixelSize, bool bold) {
+    QFont font(QString::fromUtf8(LayoutFontFamily));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void InstallFontSubstitutions() {
+    // IPAPGothic has the same metrics as the layout's family, so every pixel size holds.
+    // Where the real family is installed (Windows) a substitution is never consulted.
+    QFont::insertSubstitutions(QString::fromUtf8(LayoutFontFamily),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                QStringLiteral("Noto Sans CJK JP")});
+}
+
+QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
+    if (renderer.isValid()) {
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    } else {
+        // Without its artwork the program still shows where a picture belongs.
+        painter.fillRect(QRect(QPoint(0, 0), size), QColor(160, 160, 160));
+        painter.setPen(Qt::darkGray);
+        painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
+    }
+    return pixmap;
+}
+
+QIcon GlyphIcon(const QString& normal, const QString& disabled) {
+    QIcon icon;
+    const QString path = QStringLiteral(":/art/%1.svg");
+    if (QFile::exists(path.arg(normal)))
+        icon.addFile(path.arg(normal), QSize(), QIcon::Normal);
+    if (!disabled.isEmpty() && QFile::exists(path.arg(disabled)))
+        icon.addFile(path.arg(disabled), QSize(), QIcon::Disabled);
+    return icon;
+}
+
+// --- Cp932LineValidator ---
+
+Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent)
+    : QValidator(parent), maxBytes_(maxBytes) {}
+
+namespace {
+int Cp932Length(QStringView text) {
+    const auto bytes = cp932::encode(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    return bytes ? static_cast<int>(bytes->size()) : -1;
+}
+} // namespace
+
+QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
+    // The change is what lies between the part that stayed at the front and the part that
+    // stayed at the end.
+    const QString& before = accepted_;
+    qsizetype head = 0;
+    while (head < before.size() && head < input.size() && before[head] == input[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < input.size() - head &&
+           before[before.size() - 1 - tail] == input[input.size() - 1 - tail])
+        ++tail;
+    const QString kept = input.left(head) + input.right(tail);
+    const QString inserted = input.mid(head, input.size() - head - tail);
+
+    int budget = maxBytes_ > 0 ? maxBytes_ - Cp932Length(kept) : INT_MAX;
+    QString taken;
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        const QChar c = inserted[i];
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            break; // a pasted text keeps its first line
+        const bool pair =
+            c.isHighSurrogate() && i + 1 < inserted.size() && inserted[i + 1].isLowSurrogate();
+        const QString character = inserted.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+        if (character.size() == 1 && (c.category() == QChar::Other_Control))
+            continue;
+        const int length = Cp932Length(character);
+        if (length < 0)
+            continue;
+        if (length > budget)
+            break;
+        budget -= length;
+        taken += character;
+    }
+    if (taken != inserted) {
+        input = input.left(head) + taken + input.right(tail);
+        pos = static_cast<int>(head + taken.size());
+    }
+    accepted_ = input;
+    return Acceptable;
+}
+
+// --- TEdit ---
+
+TEdit::TEdit(const char* name, int maxLengthBytes, QWidget* parent)
+    : QLineEdit(parent), validator_(new Cp932LineValidator(maxLengthBytes, this)) {
+    setObjectName(QString::fromLatin1(name));
+    setValidator(validator_);
+}
+
+Bytes TEdit::Text() const {
+    return fromQString(text()).value_or(Bytes());
+}
+
+void TEdit::Clear() {
+    clear();
+    validator_->accept(QString());
+}
+
+// --- TPanel ---
+
+TPanel::TPanel(const char* name, QWidget* parent, Bevel bevel)
+    : QFrame(parent), label_(new QLabel(this)) {
+    setObjectName(QString::fromLatin1(name));
+    if (bevel == Bevel::Raised)
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(label_);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setTextFormat(Qt::PlainText);
+    SetColor(clr::Face);
+}
+
+void TPanel::SetCaption(const Bytes& caption) {
+    caption_ = caption;
+    label_->setText(toQString(caption));
+}
+
+void TPanel::SetColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+QColor TPanel::Color() const {
+    return palette().color(QPalette::Window);
+}
+
+void TPanel::SetCaptionFont(const QFont& font, const QColor& color) {
+    label_->setFont(font);
+    QPalette p = label_->palette();
+    p.setColor(QPalette::WindowText, color);
+    label_->setPalette(p);
+}
+
+// --- TBitBtn ---
+
+TBitBtn::TBitBtn(const char* name, const Bytes& caption, const QIcon& glyph, QWidget* parent)
+    : QPushButton(glyph, toQString(caption), parent) {
+    setObjectName(QString::fromLatin1(name));
+    setIconSize(QSize(16, 16));
+    setAutoDefault(true);
+}
+
+// --- TSpeedButton ---
+
+TSpeedButton::TSpeedButton(const char* name, const Bytes& hint, const QIcon& glyph, QWidget* parent)
+    : QToolButton(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setToolTip(toQString(hint));
+    setAccessibleName(toQString(hint)); // the button shows only a glyph: say what it does
+    setIcon(glyph);
+    setIconSize(QSize(16, 16));
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(false);
+}
+
+// --- TStatusBar ---
+
+TStatusBar::TStatusBar(const char* name, int firstPanelWidth, QWidget* parent)
+    : QStatusBar(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setSizeGripEnabled(true);
+    for (int i = 0; i < 2; ++i) {
+        panels_[i] = new QLabel(this);
+        panels_[i]->setObjectName(QStringLiteral("%1Panel%2").arg(objectName()).arg(i));
+        panels_[i]->setTextFormat(Qt::PlainText);
+        panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    panels_[0]->setFixedWidth(firstPanelWidth);
+    panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addWidget(panels_[0]);
+    addWidget(panels_[1], 1);
+}
+
+void TStatusBar::SetPanelText(int panel, const Bytes& text) {
+    texts_[panel] = text;
+    panels_[panel]->setText(toQString(text));
+}
+
+// --- TImage ---
+
+TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool centered,
+               QWidget* parent)
+    : QWidget(parent), artwork_(artwork), pictureSize_(pictureSize), centered_(centered) {
+    setObjectName(QString::fromLatin1(name));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio)
+        picture_ = ArtworkPixmap(artwork_, pictureSize_, ratio);
+    QPainter painter(this);
+    QPoint at(0, 0);
+    if (centered_)
+        at = QPoint((width() - pictureSize_.width()) / 2, (height() - pictureSize_.height()) / 2);
+    painter.drawPixmap(at, picture_);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Answers the next modal box the way a person would: waits for it to appear, then presses a
+// key or a named button, and remembers what it showed.
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+struct SeenBox {
+    bool appeared = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Waits (while the caller's modal loop runs) for a modal widget other than `notThis`, then
+// calls `answer` on it. `seen` is filled in when the box is a message box.
+inline void WhenModalAppears(std::function<void(QWidget*)> answer, SeenBox* seen = nullptr,
+                             QWidget* notThis = nullptr, int timeoutMs = 5000) {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != notThis && modal->isVisible()) {
+            if (seen) {
+                seen->appeared = true;
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    seen->title = box->windowTitle();
+                    seen->text = box->text();
+                    seen->icon = box->icon();
+                    for (QAbstractButton* b : box->buttons())
+                        seen->buttons << b->text();
+                    if (box->defaultButton())
+                        seen->defaultButton = box->defaultButton()->text();
+                }
+            }
+            answer(modal);
+            return;
+        }
+        if (timer->elapsed() < timeoutMs)
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+inline void AnswerNextBoxWithKey(Qt::Key key, SeenBox* seen = nullptr, QWidget* notThis = nullptr) {
+    WhenModalAppears([key](QWidget* box) { QTest::keyClick(box, key); }, seen, notThis);
+}
+
+inline void AnswerNextBoxWithButton(const QString& objectName, SeenBox* seen = nullptr,
+                                    QWidget* notThis = nullptr) {
+    WhenModalAppears(
+        [objectName](QWidget* box) {
+            if (auto* button = box->findChild<QAbstractButton*>(objectName))
+                button->click();
+        },
+        seen, notThis);
+}
+
+inline void CloseNextBox(SeenBox* seen = nullptr, QWidget* notThis = nullptr) {
+    WhenModalAppears([](QWidget* box) { box->close(); }, seen, notThis);
+}
