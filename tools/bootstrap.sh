@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Tangomasu, builds it, then starts the game or runs every test.
+#   bash tools/bootstrap.sh run    install what is missing, build, start the game
+#   bash tools/bootstrap.sh test   install what is missing, build, run all tests (ctest)
+set -euo pipefail
+
+mode=${1:-run}
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TANGOMASU_BUILD_DIR:-$top/build}
+
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev
+          libsndfile1-dev fonts-ipafont-gothic)
+if [ "$mode" = test ]; then
+    # The end-to-end sound test plays through a null sink of a private sound server.
+    packages+=(pulseaudio pulseaudio-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+
+case "$mode" in
+run)
+    # The game looks up its sounds in the current directory: the build folder has them.
+    cd "$build"
+    exec ./Tangomasu3
+    ;;
+test)
+    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
+        XDG_RUNTIME_DIR=$(mktemp -d)
+        chmod 700 "$XDG_RUNTIME_DIR"
+        export XDG_RUNTIME_DIR
+    fi
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
