@@ -127,19 +127,24 @@ std::optional<std::string> encodeChar(char32_t codePoint) {
 }
 
 std::optional<std::string> encode(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
+    const std::uint16_t* table = encodeTable();
+    std::string out(text.size() * 2, '\0'); // at most two bytes per unit
+    char* dst = out.data();
+    for (const char16_t u : text) {
+        if (u < 0x80) {
+            *dst++ = static_cast<char>(u);
+            continue;
+        }
         // Every CP932 character is in the basic plane, so a surrogate (paired or not) has no
-        // code.
-        if (u >= 0xD800 && u <= 0xDFFF)
+        // code; the table holds none for them.
+        const std::uint16_t code = table[u];
+        if (code == 0)
             return std::nullopt;
-        const auto code = codeOf(u);
-        if (!code)
-            return std::nullopt;
-        append(out, *code);
+        if (code >= 0x100)
+            *dst++ = static_cast<char>(code >> 8);
+        *dst++ = static_cast<char>(code & 0xFF);
     }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
     return out;
 }
 
