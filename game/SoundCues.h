@@ -3,8 +3,8 @@
 // player, then rewinds and plays its own, so one cue sounds at a time and a repeated cue
 // starts again from its beginning. A player that could not be opened stays silent.
 
+#include "platform/CuePlayer.h"
 #include "platform/OneBased.h"
-#include "platform/PlatformError.h"
 #include "platform/Text.h"
 
 #include <functional>
@@ -12,25 +12,6 @@
 
 // Player numbers: MediaPlayer1 .. MediaPlayer5.
 enum class Cue : int { Pinpon = 1, Boo = 2, Bingo1 = 3, Bingo2 = 4, Bingo3 = 5 };
-
-// What the game needs of one media player.
-class CuePlayer {
-public:
-    virtual ~CuePlayer() = default;
-    // Opens the player on a sound file and waits until it is ready. Throws NoAudioDevice when
-    // there is no output to play to at all, PlatformError with the reason when the file fails.
-    virtual void Open(const Bytes& fileName) = 0;
-    virtual void Stop() = 0;
-    virtual void Rewind() = 0;
-    virtual void Play() = 0;
-};
-
-// Raised by CuePlayer::Open when no audio output can be opened, whatever the file; the message
-// names the device that was tried.
-class NoAudioDevice : public PlatformError {
-public:
-    using PlatformError::PlatformError;
-};
 
 class SoundCues {
 public:
