@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -61,11 +61,25 @@ protected:
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
         Centre();
-        // A window manager adds its frame only once the window is mapped; centre again then.
-        QTimer::singleShot(0, this, [this] { Centre(); });
+        // A window manager adds its frame only when the box is mapped: centre once more
+        // when it is first on screen, by then the frame is known.
+        if (QWindow* window = windowHandle())
+            window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched == windowHandle() &&
+            windowHandle()->isExposed() && !FrameCentred_) {
+            FrameCentred_ = true;
+            if (frameGeometry() != geometry())
+                Centre();
+        }
+        return QDialog::eventFilter(watched, event);
     }
 
 private:
+    bool FrameCentred_ = false;
+
     void Centre() {
         const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
         if (where == nullptr)
@@ -99,8 +113,9 @@ bool TAboutBoxDlg::Execute() {
 
     QWidget* ownerWidget = qobject_cast<QWidget*>(parent());
     TAboutBoxForm box(ownerWidget ? ownerWidget->window() : nullptr,
-                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
     box.setObjectName(QStringLiteral("AboutBox"));
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);

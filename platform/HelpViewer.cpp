@@ -238,7 +238,7 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     Browser_->setOpenLinks(true);
     QFont text = WindowFont();
     text.setPixelSize(14);
-    Browser_->document()->setDefaultFont(text);
+    Browser_->setFont(text);
     Browser_->document()->setDefaultStyleSheet(QStringLiteral(
         "h1 { font-size: 20px; color: #000080; } h2 { font-size: 16px; color: #000080; }"
         "a { color: #006000; } p.see { margin-top: 16px; } td, th { padding: 2px 6px; }"

@@ -226,8 +226,10 @@ void AboutBoxTest::centredAndFixed() {
     TAboutBoxDlg about;
     QSize client, minimum, maximum;
     QPoint centre, screenCentre;
+    Qt::WindowFlags flags;
     ModalAnswer answer([&](QDialog* box) {
-        QTest::qWait(20); // let the second centring run
+        QTest::qWait(20); // a window manager's frame arrives after the box is shown
+        flags = box->windowFlags();
         client = box->size();
         minimum = box->minimumSize();
         maximum = box->maximumSize();
@@ -240,6 +242,11 @@ void AboutBoxTest::centredAndFixed() {
     QCOMPARE(client, QSize(298, 213));
     QCOMPARE(minimum, QSize(298, 213));
     QCOMPARE(maximum, QSize(298, 213));
+    // A fixed-border dialog: a close box, but nothing to minimise or maximise it.
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
     QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2 against %3,%4")
                             .arg(centre.x())
