@@ -14,7 +14,6 @@
 
 #include "platform/Text.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <cstddef>
@@ -22,6 +21,8 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+class QSaveFile;
 
 // The error code the program reports for an operating-system error met on `path`: 2 file not
 // found, 3 invalid name (or a folder of the path missing), 4 too many open files, 5 access
