@@ -33,9 +33,12 @@ void GameRules::NewGame(const WordGrid& wordTable, int wordCount, RandomGenerato
     CellMarks[FreeCell] = 1;
 }
 
-Judgement GameRules::Answer(const Bytes& answer) {
-    AnswerMatched = 0;
+void GameRules::CountAttempt() {
     ++AttemptCount;
+}
+
+Judgement GameRules::Judge(const Bytes& answer) {
+    AnswerMatched = 0;
     Judgement judgement;
     for (int k = 1; k <= CellCount; ++k) {
         if (answer != CellWords[k])
@@ -48,6 +51,7 @@ Judgement GameRules::Answer(const Bytes& answer) {
         } else {
             judgement.kind = Judgement::Hit;
             judgement.statusText = "ピンポーン。正解です。"_sj;
+            judgement.cue = Cue::Pinpon;
             CellMarks[k] = 1;
             ScoreLines();
         }

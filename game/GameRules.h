@@ -3,6 +3,7 @@
 // answer, scoring the twelve lines, and picking hints. The window applies what they decide.
 
 #include "data/WordList.h"
+#include "game/SoundCues.h"
 #include "platform/OneBased.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
@@ -22,9 +23,10 @@ void DistinctDraw(OneBased<int, CellCount>& positions, int m, int n, RandomGener
 struct Judgement {
     enum Kind { Hit, Repeat, Miss };
     Kind kind = Miss;
-    int cell = 0;     // the cell whose word equalled the answer (Hit, Repeat)
-    Bytes statusText; // the status line's message for the answer
-    bool bingo = false;
+    int cell = 0;       // the cell whose word equalled the answer (Hit, Repeat)
+    Bytes statusText;   // the status line's message for the answer
+    Cue cue = Cue::Boo; // pinpon for a hit, boo for a repeat or a miss
+    bool bingo = false; // this press completed a line of five
 };
 
 class GameRules {
@@ -45,15 +47,24 @@ public:
     // cell, the free centre replacing the row drawn for cell 13.
     void NewGame(const WordGrid& wordTable, int wordCount, RandomGenerator& random);
 
-    // Counts the attempt, then compares the answer with the cells' words in cell order; the
-    // first equal word decides. A newly revealed cell rescores the lines and may move the
+    // Every press of the answer button during a game is an attempt, whatever it finds.
+    void CountAttempt();
+    // Compares the answer with the cells' words in cell order; the first equal word decides
+    // (two empty words are equal). A newly revealed cell rescores the lines and may move the
     // game to Reach or Bingo.
-    Judgement Answer(const Bytes& answer);
+    Judgement Judge(const Bytes& answer);
+    // One press: the attempt counted, then the answer judged.
+    Judgement Answer(const Bytes& answer) {
+        CountAttempt();
+        return Judge(answer);
+    }
 
     // The attempt label: the count followed by "回目".
     Bytes AttemptCaption() const;
     // The status line at a bingo.
     Bytes BingoMessage() const;
+    // The bingo tune, chosen by the true number of attempts.
+    Cue BingoTune() const { return SoundCues::BingoCue(AttemptCount); }
 
     // Hints of up to nine hidden cells, walked in a fresh random order. Lines the walk does
     // not reach are empty, so no hint of a revealed cell or an earlier game lingers.
