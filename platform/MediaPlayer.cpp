@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryFile>
@@ -74,13 +75,17 @@ void CloseOutputAtExit() {
     output.device = nullptr;
 }
 
-// OpenAL Soft's default mixing periods delay every sound by about 50 ms, which is noticeable
-// on a chime that answers a key press; two periods of 512 frames bring that down to about 10
-// ms. The library reads its configuration once, at its first call, from the file named by
-// ALSOFT_CONF (after the system and user files, overriding only the keys it sets). The program
-// writes those two keys to a temporary file for the first call and removes the file and the
-// variable straight after, so nothing is left behind and a child process is not affected; a
-// user who sets ALSOFT_CONF gets exactly their own configuration.
+// OpenAL Soft's default mixing periods delay every sound by about 45 ms, which is noticeable
+// on a chime that answers a key press. Periods of 512 frames bring that down: three of them
+// give about half the delay. Two would save another 10 ms, but then the mixer runs so close to
+// the sound server that under a moderate load (a build running beside the game) it misses
+// its turn now and then, and a few milliseconds of the cue come out as silence: a click.
+// The library reads its configuration once, at its first call, from the file named by
+// ALSOFT_CONF (after the system and user files, overriding only the keys it sets). Rather
+// than ship a file that must be found beside the program, the program writes these two keys
+// to a temporary file for that first call and removes the file and the variable straight
+// after, so nothing is left behind and no child process is affected; a user who sets
+// ALSOFT_CONF gets exactly their own configuration.
 class OwnConfigForFirstCall {
 public:
     OwnConfigForFirstCall() {
@@ -89,7 +94,7 @@ public:
         file_.write("# Tangomasu: short mixing periods for a prompt cue\n"
                     "[general]\n"
                     "period_size = 512\n"
-                    "periods = 2\n");
+                    "periods = 3\n");
         file_.close();
         active_ = qputenv("ALSOFT_CONF", QFile::encodeName(file_.fileName()));
     }
@@ -101,7 +106,7 @@ public:
     OwnConfigForFirstCall& operator=(const OwnConfigForFirstCall&) = delete;
 
 private:
-    QTemporaryFile file_; // removed when this object goes
+    QTemporaryFile file_{QDir::tempPath() + "/tangomasu-openal-XXXXXX.conf"}; // removed with this
     bool active_ = false;
 };
 

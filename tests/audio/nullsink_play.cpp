@@ -1,0 +1,280 @@
+// The cues through the default audio output, as the game plays them, and the check of what a
+// sound server received. Driven by tests/run_nullsink_test.sh, which runs a PulseAudio null
+// sink and records its monitor.
+//
+//   nullsink_play play GAP            plays the five cues from the current directory, one
+//                                     after another, each whole, GAP seconds apart
+//   nullsink_play check REC DIR GAP   checks the recording REC (s16le stereo 44100 Hz) against
+//                                     the five files in DIR: five clips, each whole
+//   nullsink_play game                plays the cues as a short game does: a hit, a miss,
+//                                     a hit, and a hit that makes a bingo at the 4th attempt
+//   nullsink_play latency RUNS        measures play -> first sample at the sink: records with
+//                                     parec and plays the chime RUNS times
+
+#include "game/SoundCues.h"
+#include "platform/MediaPlayer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sndfile.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr double Level = 2.5 / 32768; // above two steps of 16-bit noise
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<float> ReadMono(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file || info.channels != 1) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::exit(2);
+    }
+    std::vector<float> samples(std::size_t(info.frames));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+struct Span {
+    long first = -1, last = -1;
+    long length() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+Span Sounding(const std::vector<float>& x) {
+    Span span;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::fabs(x[i]) > Level) {
+            if (span.first < 0)
+                span.first = long(i);
+            span.last = long(i);
+        }
+    }
+    return span;
+}
+
+// Stretches of sound separated by at least `quiet` samples of silence.
+std::vector<Span> Clips(const std::vector<float>& x, long quiet) {
+    std::vector<Span> clips;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::fabs(x[i]) <= Level)
+            continue;
+        if (clips.empty() || long(i) - clips.back().last > quiet)
+            clips.push_back({long(i), long(i)});
+        clips.back().last = long(i);
+    }
+    return clips;
+}
+
+bool OpenCues(SoundCues& cues) {
+    const Bytes message = cues.Prepare();
+    if (!message.empty()) {
+        std::fprintf(stderr, "set-up failed:\n%s\n", message.c_str());
+        return false;
+    }
+    return true;
+}
+
+double Seconds(std::size_t frames) {
+    return double(frames) / Rate;
+}
+
+int Play(double gap) {
+    SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
+    if (!OpenCues(cues))
+        return 1;
+    for (int k = 1; k <= 5; ++k) {
+        const double length = Seconds(ReadMono(SoundCues::FileNames[k - 1]).size());
+        std::printf("playing %s (%.3f s)\n", SoundCues::FileNames[k - 1], length);
+        std::fflush(stdout);
+        cues.Play(Cue(k));
+        // The output stays open until the process ends; wait until the clip has been heard.
+        std::this_thread::sleep_for(std::chrono::duration<double>(length + gap));
+    }
+    return 0;
+}
+
+int Game() {
+    SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
+    if (!OpenCues(cues))
+        return 1;
+    const auto wait = [](double seconds) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    };
+    cues.Play(Cue::Pinpon);
+    wait(1.0);
+    cues.Play(Cue::Boo);
+    wait(0.7);
+    cues.Play(Cue::Pinpon);
+    wait(0.4); // the next answer comes quickly
+    cues.Play(Cue::Pinpon);
+    cues.Play(SoundCues::BingoCue(4)); // the same press: the tune cuts off the chime
+    wait(3.3);
+    return 0;
+}
+
+int Check(const std::string& recording, const std::string& folder, double gap) {
+    QFile file(QString::fromStdString(recording));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no recording %s\n", recording.c_str());
+        return 1;
+    }
+    const QByteArray raw = file.readAll();
+    const auto* frames = reinterpret_cast<const short*>(raw.constData());
+    const std::size_t count = std::size_t(raw.size()) / 4;
+    std::vector<float> left(count), right(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        left[i] = frames[2 * i] / 32768.0f;
+        right[i] = frames[2 * i + 1] / 32768.0f;
+    }
+    std::printf("recording: %.3f s\n", Seconds(count));
+
+    const std::vector<Span> clips = Clips(left, long(gap * Rate / 2));
+    if (clips.size() != 5) {
+        std::printf("FAIL: %zu clips in the recording, expected 5\n", clips.size());
+        for (const Span& clip : clips)
+            std::printf("  clip at %.3f s, %.3f s long\n", Seconds(clip.first),
+                        Seconds(clip.length()));
+        return 1;
+    }
+    int failures = 0;
+    const long tolerance = Rate * 3 / 1000; // 3 ms
+    for (int k = 0; k < 5; ++k) {
+        const std::vector<float> ref = ReadMono(folder + "/" + SoundCues::FileNames[k]);
+        const Span want = Sounding(ref);
+        const Span got = clips[std::size_t(k)];
+        // The clip against the file, aligned at their first sounding samples. A sample that
+        // differs is one the server filled with silence because the mixer was late: a click,
+        // which a loaded machine causes now and then; a clip is whole when its length is the
+        // file's and almost every sample is the file's.
+        double xy = 0, xx = 0, yy = 0, sideDifference = 0;
+        long differing = 0;
+        for (long i = 0; i < want.length(); ++i) {
+            const std::size_t at = std::size_t(got.first + i);
+            const double x = ref[std::size_t(want.first + i)];
+            const double y = at < count ? left[at] : 0.0;
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+            differing += std::fabs(x - y) > Level;
+            if (at < count)
+                sideDifference = std::max(sideDifference, double(std::fabs(left[at] - right[at])));
+        }
+        const double correlation = xy / std::sqrt(xx * yy), gain = xy / xx;
+        const long difference = got.length() - want.length();
+        const bool whole = std::labs(difference) <= tolerance;
+        const bool same =
+            correlation > 0.99 && differing <= want.length() / 100 && sideDifference <= Level;
+        std::printf("%-10s at %7.3f s: heard %.4f s, file %.4f s (%+.2f ms), %ld samples "
+                    "differ, correlation %.6f, gain %.4f  %s\n",
+                    SoundCues::FileNames[k], Seconds(got.first), Seconds(got.length()),
+                    Seconds(want.length()), 1000.0 * difference / Rate, differing, correlation,
+                    gain, whole && same ? "ok" : "FAIL");
+        failures += !(whole && same);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// Reads the recorder's stream as it comes and notes when the first sounding frame arrives.
+class Recorder {
+public:
+    Recorder() {
+        process_.start("parec", {"--raw", "--format=s16le", "--rate=44100", "--channels=2",
+                                 "--latency-msec=5", "-d", "nullsink.monitor"});
+    }
+    ~Recorder() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool started() { return process_.waitForStarted(3000); }
+
+    // Reads for `seconds`; returns the time the first frame above the level was recorded, if
+    // one was.
+    std::optional<Clock::time_point> listen(double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        std::optional<Clock::time_point> first;
+        while (Clock::now() < end) {
+            process_.waitForReadyRead(2);
+            const auto arrived = Clock::now();
+            pending_ += process_.readAllStandardOutput();
+            const qsizetype whole = pending_.size() / 4 * 4;
+            const auto* frames = reinterpret_cast<const short*>(pending_.constData());
+            const qsizetype count = whole / 4;
+            for (qsizetype i = 0; i < count && !first; ++i) {
+                if (std::abs(frames[2 * i]) > 2) {
+                    // The frames after this one in the chunk were recorded later.
+                    first =
+                        arrived - std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(double(count - 1 - i) / Rate));
+                }
+            }
+            pending_.remove(0, whole);
+        }
+        return first;
+    }
+
+private:
+    QProcess process_;
+    QByteArray pending_;
+};
+
+int Latency(int runs) {
+    SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
+    if (!OpenCues(cues))
+        return 1;
+    Recorder recorder;
+    if (!recorder.started()) {
+        std::fprintf(stderr, "parec did not start\n");
+        return 1;
+    }
+    recorder.listen(0.5);
+    std::vector<double> figures;
+    for (int run = 0; run < runs; ++run) {
+        if (recorder.listen(0.4)) {
+            std::fprintf(stderr, "the sink is not silent before a run\n");
+            return 1;
+        }
+        const auto played = Clock::now();
+        cues.Play(Cue::Pinpon);
+        const auto first = recorder.listen(1.0);
+        if (!first) {
+            std::fprintf(stderr, "nothing arrived at the sink\n");
+            return 1;
+        }
+        figures.push_back(std::chrono::duration<double, std::milli>(*first - played).count());
+        std::printf("run %d: %.1f ms\n", run + 1, figures.back());
+    }
+    std::sort(figures.begin(), figures.end());
+    std::printf("play -> first sample at the sink: median %.1f ms, range %.1f .. %.1f ms "
+                "(%d runs)\n",
+                figures[figures.size() / 2], figures.front(), figures.back(), runs);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "play" && argc == 3)
+        return Play(std::stod(argv[2]));
+    if (mode == "check" && argc == 5)
+        return Check(argv[2], argv[3], std::stod(argv[4]));
+    if (mode == "game" && argc == 2)
+        return Game();
+    if (mode == "latency" && argc == 3)
+        return Latency(std::stoi(argv[2]));
+    std::fprintf(stderr, "usage: %s play GAP | check REC DIR GAP | game | latency RUNS\n", argv[0]);
+    return 2;
+}
