@@ -6,6 +6,8 @@
 #include "platform/Text.h"
 
 #include <QDialog>
+#include <QSize>
+#include <QString>
 
 class TBitBtn;
 class TPanel;
@@ -21,8 +23,9 @@ class TTangomasuData : public QDialog {
 public:
     explicit TTangomasuData(QWidget* parent = nullptr);
 
-    // Shows the dialog modally; true when it was closed by an accepted OK.
-    bool ShowModalOk() { return exec() == QDialog::Accepted; }
+    // Shows the dialog modally; true when it was closed by an accepted OK. The window that
+    // was active before is active again afterwards.
+    bool ShowModalOk();
 
     void FormCreate();
     void SpeedButton2Click(); // open a data file
@@ -50,6 +53,24 @@ public:
     WordGrid WordTable;
     Bytes DataFileName;
     int WordCount = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CenterOnScreen();
+    void SetCaption(const Bytes& caption);
+    // Columns 1 (words) and 2 (hints) of grid rows 1..40, and back.
+    WordGrid GridWords() const;
+    void SetGridWords(WordGrid words);
+
+    // The full path OpenDialog1 proposes: the one chosen at its last confirmed use (by the
+    // open and the import alike), emptied by clear all.
+    QString OpenDialogFileName;
+
+    QSize centredOuterSize_; // the outer size the dialog was last centred with
 };
 
 // The one data dialog of the run, made by the program entry after the main window.

@@ -106,6 +106,10 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
         budget -= length;
         taken += character;
     }
+    // A change that brought only refused characters is refused whole, so that typing one over
+    // a selection does not delete the selection.
+    if (taken.isEmpty() && !inserted.isEmpty())
+        return Invalid;
     if (taken != inserted) {
         input = input.left(head) + taken + input.right(tail);
         pos = static_cast<int>(head + taken.size());
