@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,9 +29,6 @@ QRect CellGeometry(int k) {
     const int row = (k - 1) / 5;
     return QRect(32 + 88 * column, 68 + 56 * row, 84, 52);
 }
-
-// The client area the fixed controls need; a smaller window scrolls.
-constexpr QSize ClientExtent(630, 409);
 
 SoundCues::PlayerFactory RealPlayers() {
     return [] { return std::make_unique<TMediaPlayer>(); };
@@ -55,10 +53,12 @@ void TTangomasuMain::CreateControls() {
     SetCaption("Tangomasu");
 
     scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("ClientArea"));
     scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidgetResizable(true);
     client_ = new QWidget;
-    client_->setMinimumSize(ClientExtent);
+    client_->setObjectName(QStringLiteral("Client"));
     scrollArea_->setWidget(client_);
     setCentralWidget(scrollArea_);
 
@@ -88,6 +88,7 @@ void TTangomasuMain::CreateControls() {
 
     BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), client_);
     BitBtn1->setGeometry(496, 152, 75, 25);
+    BitBtn1->setDefault(true); // drawn as the window's default button; Enter: keyPressEvent
     BitBtn2 =
         new TBitBtn("BitBtn2", "ｷｬﾝｾﾙ"_sj, GlyphIcon(QStringLiteral("glyph-cancel")), client_);
     BitBtn2->setGeometry(496, 192, 75, 25);
@@ -97,7 +98,7 @@ void TTangomasuMain::CreateControls() {
     BitBtn3->setGeometry(496, 232, 75, 25);
 
     Panels[26] = new TPanel("Panel26", client_);
-    Panel26()->setGeometry(0, 0, ClientExtent.width(), 33);
+    Panel26()->setGeometry(0, 0, 640, 33);
     SpeedButton1 = new TSpeedButton(
         "SpeedButton1", "パズルの開始"_sj,
         GlyphIcon(QStringLiteral("glyph-start"), QStringLiteral("glyph-start-disabled")),
@@ -161,6 +162,12 @@ void TTangomasuMain::CreateControls() {
             [this] { Guarded(this, [this] { SpeedButton2Click(); }); });
 
     AboutBoxDlg1 = new TAboutBoxDlg(this);
+
+    // The toolbar follows the width; the scroll range follows the controls that are shown.
+    client_->installEventFilter(this);
+    for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        control->installEventFilter(this);
+    UpdateScrollRange();
 }
 
 void TTangomasuMain::CreateMenu() {
@@ -217,22 +224,39 @@ void TTangomasuMain::FormCreate() {
 
 void TTangomasuMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!outerSizeFitted_) {
-        outerSizeFitted_ = true;
-        // The window manager's frame is known only once the window is on screen.
-        QTimer::singleShot(0, this, &TTangomasuMain::FitOuterSize);
-        if (!soundSetupMessage_.empty())
-            QTimer::singleShot(0, this, [this] { ErrorBox(soundSetupMessage_, this); });
+    if (shownBefore_)
+        return;
+    shownBefore_ = true;
+    FitOuterSize();
+    // A window manager frames the window only once it is on the screen; until the frame is
+    // known (or for a short while, when nobody draws one) fit again as the frame appears.
+    frameAwaited_ = true;
+    QTimer::singleShot(0, this, &TTangomasuMain::FitOuterSize);
+    QTimer::singleShot(2000, this, [this] { frameAwaited_ = false; });
+    if (!soundSetupMessage_.empty())
+        QTimer::singleShot(0, this, [this] {
+            ErrorBox(soundSetupMessage_, this);
+            activateWindow(); // the box came up before this window ever had the keyboard
+        });
+}
+
+void TTangomasuMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (frameAwaited_ && frameGeometry().size() != geometry().size()) {
+        frameAwaited_ = false;
+        FitOuterSize();
     }
 }
 
 void TTangomasuMain::FitOuterSize() {
-    // 640×480 is the outer size, frame included, centred on the screen.
+    // 640×480 is the outer size, frame included, in the middle of the screen.
+    const QSize outer(640, 480);
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(QSize(640, 480) - frame);
+    resize(outer - frame);
     if (const QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        move(area.center() - QPoint(320, 240));
+        const QRect area = s->geometry();
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
     }
 }
 
@@ -249,33 +273,36 @@ void TTangomasuMain::SpeedButton1Click() {
     if (Game.GameState != Idle) {
         if (!ConfirmBox("このTangomasuを中止して新しいデータをセットしますか"_sj, this))
             return;
+        // Abandon the game on screen; GameState keeps its value until a new game starts.
         SetCaption("Tangomasu");
-        ClearBoard();
+        ClearCells();
         SetStatus("");
-        Panel27()->SetCaption("");
-        Panel27()->hide();
-        HideGameControls();
-        Memo1->hide();
-        Panel28()->hide();
+        ClearAttemptLabel();
+        Hide({Edit1, BitBtn1, BitBtn2, BitBtn3, Image2, Memo1, Panel28()});
     }
+
     SetStatus("");
     Image3->hide();
-    Image1->show();
-    if (!TangomasuData->ShowModalOk()) {
+    Image1->show(); // the background stays behind the dialog
+
+    const bool accepted = TangomasuData->ShowModalOk();
+    // The dialog belongs to no window, so nothing hands the keyboard back to this one.
+    activateWindow();
+    if (!accepted) {
         Image1->hide();
         Image3->show();
         SetStatus(IdleStatus());
         return;
     }
+
     for (int k = 1; k <= CellCount; ++k)
         CellPanels[k]->show();
-    Panel27()->show();
-    Edit1->show();
-    BitBtn1->show();
-    BitBtn2->show();
-    BitBtn3->show();
+    Show({Panel27(), Edit1, BitBtn1, BitBtn2, BitBtn3});
+
     random_->Randomize();
+    // Playing, no attempts yet, 25 distinct rows drawn onto the cells, the free centre.
     Game.NewGame(TangomasuData->WordTable, TangomasuData->WordCount, *random_);
+
     SetCaption("Tangomasu-" + TangomasuData->DataFileName);
     Edit1->Clear();
     Edit1->setFocus();
@@ -286,40 +313,41 @@ void TTangomasuMain::SpeedButton1Click() {
 void TTangomasuMain::BitBtn1Click() {
     Memo1->hide();
     if (Game.GameState == Bingo) {
-        Game.BackToIdle();
+        // The press after a bingo returns to the idle screen; it is not an attempt.
+        Game.GameState = Idle;
         SetCaption("Tangomasu");
-        ClearBoard();
+        ClearCells();
         SetStatus(IdleStatus());
-        Panel27()->SetCaption("");
-        Panel27()->hide();
-        HideGameControls();
-        Image1->hide();
+        ClearAttemptLabel();
+        Hide({Edit1, BitBtn1, BitBtn2, BitBtn3, Image1, Image2});
         Image3->show();
         return;
     }
-    const Bytes answer = Edit1->Text();
-    const Judgement judgement = Game.Answer(answer);
+
+    Game.CountAttempt();
     Panel27()->SetCaption(Game.AttemptCaption());
+
+    const Bytes answer = Edit1->Text();
+    const Judgement judgement = Game.Judge(answer);
     SetStatus(judgement.statusText);
+    Cues.Play(judgement.cue);
     if (judgement.kind == Judgement::Hit) {
-        Cues.Play(Cue::Pinpon);
         CellPanels[judgement.cell]->SetCaption(answer);
         CellPanels[judgement.cell]->SetColor(clr::Red);
-    } else {
-        Cues.Play(Cue::Boo);
     }
     Edit1->Clear();
     Edit1->setFocus();
+
     if (Game.GameState == Reach)
         Panel28()->show();
-    if (judgement.bingo) {
-        Edit1->hide();
-        BitBtn2->hide();
-        BitBtn3->hide();
+
+    if (Game.GameState == Bingo) {
+        Hide({Edit1, BitBtn2, BitBtn3});
         Image2->show();
         Panel28()->hide();
         SetStatus(Game.BingoMessage());
-        Cues.Play(SoundCues::BingoCue(Game.AttemptCount));
+        // Playing the tune stops every other cue first, the chime just started among them.
+        Cues.Play(Game.BingoTune());
     }
 }
 
@@ -365,15 +393,47 @@ void TTangomasuMain::keyPressEvent(QKeyEvent* event) {
     // The answer button is the window's default button and the cancel button its cancel
     // button: Enter and Esc reach them from the answer box, as long as they are shown.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && BitBtn1->isVisible()) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && BitBtn1->isVisible()) {
         BitBtn1->click();
         return;
     }
-    if (event->key() == Qt::Key_Escape && BitBtn2->isVisible()) {
+    if (event->key() == Qt::Key_Escape && plain && BitBtn2->isVisible()) {
         BitBtn2->click();
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+// --- The client area ---
+
+bool TTangomasuMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        // The toolbar is aligned to the top: it follows the window's width.
+        Panel26()->setGeometry(0, 0, client_->width(), Panel26()->height());
+    } else if (watched->parent() == client_ && watched != Panel26()) {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+            UpdateScrollRange();
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TTangomasuMain::UpdateScrollRange() {
+    // The window scrolls when it is smaller than the controls it shows.
+    QRect used(0, 0, 1, Panel26()->height());
+    for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != Panel26() && !control->isHidden())
+            used |= control->geometry();
+    }
+    client_->setMinimumSize(used.right() + 1, used.bottom() + 1);
 }
 
 // --- Screen pieces shared by the handlers ---
@@ -387,7 +447,17 @@ void TTangomasuMain::SetStatus(const Bytes& text) {
     StatusBar1->SetPanelText(0, text);
 }
 
-void TTangomasuMain::ClearBoard() {
+void TTangomasuMain::Show(std::initializer_list<QWidget*> controls) {
+    for (QWidget* control : controls)
+        control->show();
+}
+
+void TTangomasuMain::Hide(std::initializer_list<QWidget*> controls) {
+    for (QWidget* control : controls)
+        control->hide();
+}
+
+void TTangomasuMain::ClearCells() {
     for (int k = 1; k <= CellCount; ++k) {
         CellPanels[k]->SetCaption("");
         CellPanels[k]->SetColor(clr::Blue);
@@ -397,12 +467,9 @@ void TTangomasuMain::ClearBoard() {
     Panel13()->SetColor(clr::Red);
 }
 
-void TTangomasuMain::HideGameControls() {
-    Edit1->hide();
-    BitBtn1->hide();
-    BitBtn2->hide();
-    BitBtn3->hide();
-    Image2->hide();
+void TTangomasuMain::ClearAttemptLabel() {
+    Panel27()->SetCaption("");
+    Panel27()->hide();
 }
 
 void TTangomasuMain::ShowMemoLines() {

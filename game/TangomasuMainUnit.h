@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 
 #include <QMainWindow>
+#include <initializer_list>
 #include <memory>
 
 class QAction;
@@ -86,22 +87,28 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void CreateMenu();
     void SetCaption(const Bytes& caption);
     void SetStatus(const Bytes& text);
-    void ShowIdleControls();
-    void ClearBoard();
-    void HideGameControls();
+    static void Show(std::initializer_list<QWidget*> controls);
+    static void Hide(std::initializer_list<QWidget*> controls);
+    // The cells as a new window has them: empty, blue and hidden; the free centre red.
+    void ClearCells();
+    void ClearAttemptLabel();
     void ShowMemoLines();
     void FitOuterSize();
+    void UpdateScrollRange();
 
     std::unique_ptr<RandomGenerator> random_;
     QScrollArea* scrollArea_;
     QWidget* client_;
     Bytes caption_;
     Bytes soundSetupMessage_;
-    bool outerSizeFitted_ = false;
+    bool shownBefore_ = false;
+    bool frameAwaited_ = false;
 };

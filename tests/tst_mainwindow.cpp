@@ -1,0 +1,1136 @@
+// The main window as a player meets it: the idle screen, the layout, quitting, starting and
+// abandoning a game through the real data dialog, a whole game with the keyboard, the sound
+// cues as recorded by stand-in players, the hint list and the answer box's byte limit.
+
+#include "data/TangomasuDataUnit.h"
+#include "game/TangomasuMainUnit.h"
+#include "platform/Application.h"
+#include "platform/QtText.h"
+#include "platform/StringGrid.h"
+#include "platform/Widgets.h"
+
+#include "ModalBoxes.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+QByteArray Raw(const Bytes& bytes) {
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+QString Sj(const char* utf8) {
+    return toQString(operator""_sj(utf8, std::strlen(utf8)));
+}
+
+// --- Sound: players that write what is done to them into one log ---
+
+struct CueLog {
+    std::vector<QString> entries;           // "2S", "1R", "1P"
+    std::map<std::string, Bytes> failFiles; // file (no folder) -> reason Open throws
+    bool noDevice = false;
+    int created = 0;
+    std::vector<std::string> opened;
+
+    QString take() {
+        QStringList ops;
+        for (const QString& entry : entries)
+            ops << entry;
+        entries.clear();
+        return ops.join(' ');
+    }
+};
+
+class RecordingPlayer : public CuePlayer {
+public:
+    RecordingPlayer(CueLog& log, int number) : log_(log), number_(number) {}
+    void Open(const Bytes& fileName) override {
+        if (log_.noDevice)
+            throw NoAudioDevice("no output device");
+        const std::string base = fileName.substr(fileName.find_last_of("/\\") + 1);
+        if (auto failure = log_.failFiles.find(base); failure != log_.failFiles.end())
+            throw PlatformError(failure->second);
+        log_.opened.push_back(base);
+    }
+    void Stop() override { note('S'); }
+    void Rewind() override { note('R'); }
+    void Play() override { note('P'); }
+
+private:
+    void note(char what) { log_.entries.push_back(QString::number(number_) + QChar(what)); }
+    CueLog& log_;
+    int number_;
+};
+
+// --- Randomness: the clock seed replaced by a fixed one ---
+
+class SeededRandom : public RandomGenerator {
+public:
+    explicit SeededRandom(std::uint32_t seed) : seed_(seed) {}
+    void Randomize() override {
+        ++randomizes;
+        Seed(seed_);
+    }
+    int randomizes = 0;
+
+private:
+    std::uint32_t seed_;
+};
+
+// --- Answering modal windows in the order they appear ---
+
+struct ModalStep {
+    enum Target { Box, DataDialog };
+    Target target;
+    std::function<void(QWidget*)> act;
+};
+
+struct ModalScript {
+    std::vector<ModalStep> steps;
+    std::vector<SeenBox> seen; // what each box showed, in order
+    int answered = 0;
+    QStringList problems;
+};
+
+// Polls for the next modal window while the caller's modal loops run, checks it is of the
+// kind the script expects, and acts on it. A window of the wrong kind is closed, so the test
+// fails instead of hanging.
+void RunModalScript(std::shared_ptr<ModalScript> script) {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto last = std::make_shared<QPointer<QWidget>>();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=]() {
+        if (script->answered >= int(script->steps.size()))
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool fresh = modal && modal->isVisible() && modal != last->data();
+        if (fresh) {
+            const ModalStep& step = script->steps[std::size_t(script->answered)];
+            const bool isDialog = modal == TangomasuData;
+            SeenBox seen;
+            seen.appeared = true;
+            seen.title = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen.text = box->text();
+                seen.icon = box->icon();
+                for (QAbstractButton* b : box->buttons())
+                    seen.buttons << b->text();
+                if (box->defaultButton())
+                    seen.defaultButton = box->defaultButton()->text();
+            }
+            script->seen.push_back(seen);
+            ++script->answered;
+            *last = modal;
+            if (isDialog != (step.target == ModalStep::DataDialog)) {
+                script->problems
+                    << QStringLiteral("unexpected window \"%1\" (%2)").arg(seen.title, seen.text);
+                if (isDialog)
+                    static_cast<QDialog*>(modal)->reject();
+                else
+                    modal->close();
+            } else {
+                step.act(modal);
+            }
+        } else if (timer->elapsed() > 10000) {
+            script->problems << QStringLiteral("window %1 never appeared").arg(script->answered);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+ModalStep PressButton(ModalStep::Target target, const char* name,
+                      std::function<void()> first = {}) {
+    return {target, [name, first](QWidget* modal) {
+                if (first)
+                    first();
+                if (auto* button = modal->findChild<QAbstractButton*>(QString::fromLatin1(name)))
+                    button->click();
+                else
+                    modal->close();
+            }};
+}
+ModalStep PressKey(ModalStep::Target target, Qt::Key key, std::function<void()> first = {}) {
+    return {target, [key, first](QWidget* modal) {
+                if (first)
+                    first();
+                QWidget* to = modal->focusWidget() ? modal->focusWidget() : modal;
+                QTest::keyClick(to, key);
+            }};
+}
+ModalStep CloseBox(ModalStep::Target target) {
+    return {target, [](QWidget* modal) { modal->close(); }};
+}
+ModalStep DialogOk(std::function<void()> first = {}) {
+    return PressButton(ModalStep::DataDialog, "BitBtn1", std::move(first));
+}
+ModalStep DialogCancel(std::function<void()> first = {}) {
+    return PressButton(ModalStep::DataDialog, "BitBtn2", std::move(first));
+}
+ModalStep BoxYes(std::function<void()> first = {}) {
+    return PressButton(ModalStep::Box, "Yes", std::move(first));
+}
+
+// Runs `action` (which opens the windows of `steps` one after another) and answers them.
+std::shared_ptr<ModalScript> WithModals(std::vector<ModalStep> steps,
+                                        const std::function<void()>& action) {
+    auto script = std::make_shared<ModalScript>();
+    script->steps = std::move(steps);
+    RunModalScript(script);
+    action();
+    (void)QTest::qWaitFor(
+        [&] {
+            return script->answered == int(script->steps.size()) || !script->problems.isEmpty();
+        },
+        10000);
+    // Back in the main window once the boxes are gone. A window manager hands the keyboard
+    // back to a box's owner; the headless platform does not, so the test does it for it.
+    if (QWidget* main = Application().MainForm; main && main->isVisible()) {
+        if (!QTest::qWaitForWindowActive(main, 200)) {
+            main->activateWindow();
+            (void)QTest::qWaitForWindowActive(main);
+        }
+    }
+    return script;
+}
+
+#define CHECK_SCRIPT(script, count)                                                                \
+    do {                                                                                           \
+        QVERIFY2((script)->problems.isEmpty(), qPrintable((script)->problems.join("; ")));         \
+        QCOMPARE((script)->answered, (count));                                                     \
+    } while (0)
+
+// --- The word list ---
+
+Bytes Word(int row) {
+    return "w" + std::string(row < 10 ? "0" : "") + std::to_string(row);
+}
+Bytes Hint(int row) {
+    return "ヒント"_sj + std::to_string(row);
+}
+
+void FillGrid(int count, bool hints = true) {
+    for (int row = 1; row <= WordRows; ++row) {
+        TangomasuData->StringGrid1->SetCells(1, row, row <= count ? Word(row) : Bytes());
+        TangomasuData->StringGrid1->SetCells(2, row, row <= count && hints ? Hint(row) : Bytes());
+    }
+}
+
+// Sends text as an input method commits it (how Japanese arrives).
+void Commit(QWidget* widget, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
+}
+
+QStringList MemoLines(const QPlainTextEdit* memo) {
+    return memo->toPlainText().split(QLatin1Char('\n'));
+}
+
+QLabel* CaptionLabel(QWidget* panel) {
+    return panel->findChild<QLabel*>();
+}
+
+constexpr std::uint32_t BoardSeed = 20240611;
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    CueLog cues_;
+    TTangomasuMain* window_ = nullptr;
+    SeededRandom* random_ = nullptr;
+
+    TTangomasuMain* MakeWindow() {
+        cues_.entries.clear();
+        cues_.opened.clear();
+        cues_.created = 0;
+        auto random = std::make_unique<SeededRandom>(BoardSeed);
+        random_ = random.get();
+        CueLog* log = &cues_;
+        auto* window = new TTangomasuMain(
+            [log] { return std::make_unique<RecordingPlayer>(*log, ++log->created); },
+            std::move(random));
+        Application().MainForm = window;
+        return window;
+    }
+
+    QWidget* Client() const { return window_->findChild<QWidget*>("Client"); }
+
+    // The start command through the toolbar, the dialog answered with OK.
+    void StartGame(int words = 25, bool hints = true) {
+        FillGrid(words, hints);
+        auto script = WithModals({DialogOk()}, [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 1);
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+    }
+    QAbstractButton* SpeedButton1() const { return window_->SpeedButton1; }
+    void BitBtn3Click() { window_->BitBtn3->click(); }
+
+    // Types into the focused answer box and presses Enter, as a player does.
+    void Answer(const Bytes& word) {
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+        if (!word.empty())
+            QTest::keyClicks(window_->Edit1, QString::fromLatin1(word.c_str()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    void AnswerCell(int k) { Answer(window_->Game.CellWords[k]); }
+
+    void VerifyIdleScreen() {
+        QSet<QString> shown;
+        for (QWidget* control : Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisibleTo(window_))
+                shown << control->objectName();
+        QCOMPARE(shown, (QSet<QString>{"Image3", "Panel26"}));
+        QVERIFY(window_->SpeedButton1->isVisibleTo(window_));
+        QVERIFY(window_->SpeedButton2->isVisibleTo(window_));
+        QVERIFY(window_->StatusBar1->isVisibleTo(window_));
+        QVERIFY(window_->MainMenu1->isVisibleTo(window_));
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
+                 Raw("左のボタンを押すとＴａｎｇｏｍａｓｕが始まります。"_sj));
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Tangomasu"));
+        QCOMPARE(window_->Panel27()->Caption(), Bytes());
+        VerifyClearedCells();
+    }
+    void VerifyClearedCells() {
+        for (int k = 1; k <= CellCount; ++k) {
+            TPanel* cell = window_->CellPanels[k];
+            QCOMPARE(cell->Caption(), Bytes(k == FreeCell ? "Tangomasu" : ""));
+            QCOMPARE(cell->Color(), k == FreeCell ? clr::Red : clr::Blue);
+        }
+    }
+    void VerifyGameScreen() {
+        QSet<QString> shown;
+        for (QWidget* control : Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisibleTo(window_))
+                shown << control->objectName();
+        QSet<QString> expected{"Image1",  "Panel26", "Panel27", "Edit1",
+                               "BitBtn1", "BitBtn2", "BitBtn3"};
+        for (int k = 1; k <= CellCount; ++k)
+            expected << QStringLiteral("Panel%1").arg(k);
+        if (window_->Game.GameState == Reach)
+            expected << "Panel28";
+        if (window_->Memo1->isVisibleTo(window_))
+            expected << "Memo1";
+        QCOMPARE(shown, expected);
+    }
+
+private slots:
+    void initTestCase() {
+        InstallFontSubstitutions();
+        QApplication::setQuitOnLastWindowClosed(false);
+        Application().Title = "Tangomasu"_sj;
+        TangomasuData = new TTangomasuData;
+    }
+    void cleanupTestCase() {
+        delete TangomasuData;
+        TangomasuData = nullptr;
+    }
+    void init() {
+        window_ = MakeWindow();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+    }
+    void cleanup() {
+        delete window_;
+        window_ = nullptr;
+        Application().MainForm = nullptr;
+    }
+
+    // --- Start-up and layout ---
+
+    void idleScreenAfterStartUp() {
+        VerifyIdleScreen();
+        QCOMPARE(window_->Game.GameState, int(Idle));
+        for (int k = 1; k <= CellCount; ++k)
+            QCOMPARE(window_->CellPanels[k],
+                     window_->findChild<TPanel*>(QStringLiteral("Panel%1").arg(k)));
+        QVERIFY(!window_->Panel28()->isVisibleTo(window_));
+        QCOMPARE(Raw(window_->Panel28()->Caption()), Raw("リーチだよ。がんばって！"_sj));
+        // Five players opened on the five files of the current directory.
+        QCOMPARE(cues_.opened, (std::vector<std::string>{"pinpon.wav", "boo.wav", "bingo1.wav",
+                                                         "bingo2.wav", "bingo3.wav"}));
+        QVERIFY(cues_.entries.empty());
+        // Nothing to answer with: Enter and Esc do nothing on the idle screen.
+        QTest::keyClick(window_, Qt::Key_Return);
+        QTest::keyClick(window_, Qt::Key_Escape);
+        QCOMPARE(window_->Game.AttemptCount, 0u);
+        VerifyIdleScreen();
+    }
+
+    void outerSizeAndPlace() {
+        QTRY_COMPARE(window_->frameGeometry().size(), QSize(640, 480));
+        const QRect screen = window_->screen()->geometry();
+        QCOMPARE(window_->frameGeometry().topLeft(),
+                 screen.topLeft() +
+                     QPoint((screen.width() - 640) / 2, (screen.height() - 480) / 2));
+        // The client area begins under the menu; the status bar is 22 high at the bottom.
+        QCOMPARE(Client()->mapTo(window_, QPoint(0, 0)), QPoint(0, window_->MainMenu1->height()));
+        QCOMPARE(window_->StatusBar1->geometry(),
+                 QRect(0, window_->height() - 22, window_->width(), 22));
+        QVERIFY(window_->StatusBar1->isSizeGripEnabled());
+        QCOMPARE(window_->findChild<QLabel*>("StatusBar1Panel0")->width(), 400);
+    }
+
+    void controlPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("Image1") << "Image1" << QRect(0, 32, 630, 377);
+        QTest::newRow("Image2") << "Image2" << QRect(90, 355, 357, 50);
+        QTest::newRow("Image3") << "Image3" << QRect(80, 40, 481, 361);
+        QTest::newRow("Edit1") << "Edit1" << QRect(496, 112, 89, 20);
+        for (int k = 1; k <= CellCount; ++k) {
+            const int column = (k - 1) % 5, row = (k - 1) / 5;
+            QTest::addRow("Panel%d", k) << QStringLiteral("Panel%1").arg(k)
+                                        << QRect(QList<int>{32, 120, 208, 296, 384}[column],
+                                                 QList<int>{68, 124, 180, 236, 292}[row], 84, 52);
+        }
+        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(496, 152, 75, 25);
+        QTest::newRow("BitBtn2") << "BitBtn2" << QRect(496, 192, 75, 25);
+        QTest::newRow("BitBtn3") << "BitBtn3" << QRect(496, 232, 75, 25);
+        QTest::newRow("Panel26") << "Panel26" << QRect(0, 0, -1, 33); // -1: the client's width
+        QTest::newRow("SpeedButton1") << "SpeedButton1" << QRect(8, 4, 25, 25);
+        QTest::newRow("SpeedButton2") << "SpeedButton2" << QRect(40, 4, 25, 25);
+        QTest::newRow("Panel27") << "Panel27" << QRect(496, 56, 73, 25);
+        QTest::newRow("Memo1") << "Memo1" << QRect(496, 272, 89, 129);
+        QTest::newRow("Panel28") << "Panel28" << QRect(144, 360, 201, 33);
+    }
+    void controlPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        if (place.width() == -1)
+            place.setWidth(Client()->width());
+        QWidget* control = window_->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->objectName(), name);
+        const QPoint at = control->mapTo(Client(), QPoint(0, 0));
+        QCOMPARE(QRect(at, control->size()), place);
+    }
+
+    void controlLooks() {
+        const QFont windowFont = window_->font();
+        QCOMPARE(windowFont.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(windowFont.pixelSize(), 12);
+        for (int k = 1; k <= CellCount; ++k) {
+            QLabel* caption = CaptionLabel(window_->CellPanels[k]);
+            QCOMPARE(caption->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+            QCOMPARE(caption->font().pixelSize(), 13);
+            QVERIFY(caption->font().bold());
+            QCOMPARE(caption->palette().color(QPalette::WindowText), clr::Black);
+            QCOMPARE(caption->alignment(), Qt::AlignCenter);
+            QCOMPARE(window_->CellPanels[k]->frameShadow(), QFrame::Raised);
+        }
+        QLabel* reach = CaptionLabel(window_->Panel28());
+        QCOMPARE(window_->Panel28()->Color(), clr::Red);
+        QCOMPARE(reach->font().pixelSize(), 16);
+        QCOMPARE(reach->palette().color(QPalette::WindowText), clr::Yellow);
+        QCOMPARE(CaptionLabel(window_->Panel27())->font().pixelSize(), 12);
+
+        QPlainTextEdit* memo = window_->Memo1;
+        QCOMPARE(memo->palette().color(QPalette::Base), clr::Yellow);
+        QCOMPARE(memo->font().pixelSize(), 13);
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(MemoLines(memo), QStringList(10, QString()));
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+        QCOMPARE(window_->BitBtn1->text(), QStringLiteral("OK"));
+        QCOMPARE(window_->BitBtn2->text(), Sj("ｷｬﾝｾﾙ"));
+        QCOMPARE(window_->BitBtn3->text(), Sj("ﾋﾝﾄ"));
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(window_->BitBtn1),
+                                        static_cast<QAbstractButton*>(window_->BitBtn2),
+                                        static_cast<QAbstractButton*>(window_->BitBtn3),
+                                        static_cast<QAbstractButton*>(window_->SpeedButton1),
+                                        static_cast<QAbstractButton*>(window_->SpeedButton2)})
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+        QCOMPARE(window_->SpeedButton1->toolTip(), Sj("パズルの開始"));
+        QCOMPARE(window_->SpeedButton2->toolTip(), Sj("パズルの終了"));
+        QVERIFY(!window_->SpeedButton1->autoRaise());
+        QCOMPARE(window_->SpeedButton1->focusPolicy(), Qt::NoFocus);
+
+        // Accessible names are what a person sees, never the designer's names.
+        QVERIFY(window_->BitBtn1->accessibleName().isEmpty() ||
+                window_->BitBtn1->accessibleName() == QStringLiteral("OK"));
+        QCOMPARE(window_->SpeedButton1->accessibleName(), Sj("パズルの開始"));
+    }
+
+    void menuCaptions() {
+        QMenuBar* bar = window_->MainMenu1;
+        QCOMPARE(bar->objectName(), QStringLiteral("MainMenu1"));
+        const QList<QAction*> top = bar->actions();
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0]->text(), Sj("ﾌｧｲﾙ(&F)"));
+        QCOMPARE(top[1]->text(), Sj("ﾍﾙﾌﾟ(&H)"));
+        QStringList file, help, fileNames, helpNames;
+        for (QAction* a : window_->File1->actions()) {
+            file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            fileNames << a->objectName();
+        }
+        for (QAction* a : window_->Help1->actions()) {
+            help << a->text();
+            helpNames << a->objectName();
+        }
+        QCOMPARE(file, (QStringList{Sj("パズルの開始(&N)"), "-", Sj("終了(&X)")}));
+        QCOMPARE(fileNames, (QStringList{"New1", "N1", "Exit1"}));
+        QCOMPARE(help, (QStringList{Sj("目次(&C)"), Sj("ﾄﾋﾟｯｸの検索(&S)..."),
+                                    Sj("ﾍﾙﾌﾟの使い方(&H)"), Sj("ﾊﾞｰｼﾞｮﾝ情報(&A)...")}));
+        QCOMPARE(helpNames,
+                 (QStringList{"Contents1", "SearchforHelpOn1", "HowtoUseHelp1", "About1"}));
+        QCOMPARE(window_->File1->objectName(), QStringLiteral("File1"));
+        QCOMPARE(window_->Help1->objectName(), QStringLiteral("Help1"));
+    }
+
+    void tabOrderDuringAGame() {
+        StartGame();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, (QStringList{"Edit1", "BitBtn1", "BitBtn2", "BitBtn3", "Edit1"}));
+        // Enter on a focused button presses that button, as on the classic desktop.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->BitBtn3));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(window_->Memo1->isVisibleTo(window_));
+        QCOMPARE(window_->Game.AttemptCount, 0u);
+    }
+
+    void resizing() {
+        // Larger: the toolbar and the status bar follow the width; nothing else moves.
+        window_->resize(800, 600);
+        QTRY_COMPARE(window_->Panel26()->width(), 800);
+        QCOMPARE(window_->StatusBar1->geometry(), QRect(0, 600 - 22, 800, 22));
+        QCOMPARE(window_->Image3->geometry(), QRect(80, 40, 481, 361));
+        auto* area = window_->findChild<QScrollArea*>("ClientArea");
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+
+        // Narrower than the board screen's background but wider than the title picture: the
+        // idle screen needs no scroll bar, the game screen does.
+        window_->resize(600, 500);
+        QTRY_VERIFY(!area->horizontalScrollBar()->isVisible());
+        StartGame();
+        QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+
+        window_->resize(300, 200);
+        QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+        QCOMPARE(window_->StatusBar1->geometry().bottom(), 199);
+        QCOMPARE(window_->Edit1->geometry(), QRect(496, 112, 89, 20));
+    }
+
+    // --- Quit ---
+
+    void quitBox_data() {
+        QTest::addColumn<int>("how"); // 0 Enter, 1 Esc, 2 close box, 3 いいえ
+        QTest::addColumn<bool>("viaMenu");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Enter, toolbar") << 0 << false << true;
+        QTest::newRow("Enter, menu") << 0 << true << true;
+        QTest::newRow("Esc") << 1 << false << false;
+        QTest::newRow("close box") << 2 << false << false;
+        QTest::newRow("いいえ, menu") << 3 << true << false;
+    }
+    void quitBox() {
+        QFETCH(int, how);
+        QFETCH(bool, viaMenu);
+        QFETCH(bool, closes);
+        StartGame();
+        AnswerCell(1);
+        const auto marks = window_->Game.CellMarks;
+        cues_.entries.clear();
+
+        const ModalStep answer = how == 0   ? PressKey(ModalStep::Box, Qt::Key_Return)
+                                 : how == 1 ? PressKey(ModalStep::Box, Qt::Key_Escape)
+                                 : how == 2 ? CloseBox(ModalStep::Box)
+                                            : PressButton(ModalStep::Box, "No");
+        auto script = WithModals({answer}, [&] {
+            if (viaMenu)
+                window_->Exit1->trigger();
+            else
+                window_->SpeedButton2->click();
+        });
+        CHECK_SCRIPT(script, 1);
+        const SeenBox& box = script->seen[0];
+        QCOMPARE(box.title, Sj("確認"));
+        QCOMPARE(box.text, Sj("Tangomasuを終了しますか"));
+        QCOMPARE(box.icon, QMessageBox::Question);
+        QCOMPARE(box.buttons, (QStringList{Sj("はい(&Y)"), Sj("いいえ(&N)")}));
+        QCOMPARE(box.defaultButton, Sj("はい(&Y)"));
+
+        QCOMPARE(window_->isVisible(), !closes);
+        if (!closes) {
+            QCOMPARE(window_->Game.GameState, int(Playing));
+            QCOMPARE(window_->Game.AttemptCount, 1u);
+            QVERIFY(window_->Game.CellMarks == marks);
+            QVERIFY(cues_.entries.empty());
+            VerifyGameScreen();
+        }
+    }
+
+    void closeBoxEndsAtOnce() {
+        StartGame();
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                asked = true;
+                modal->close();
+            }
+        });
+        QVERIFY(window_->close());
+        QVERIFY(!asked);
+        QVERIFY(!window_->isVisible());
+    }
+
+    // --- Starting and abandoning ---
+
+    void startOpensTheDialogAndLaysOutABoard_data() {
+        QTest::addColumn<int>("words");
+        QTest::newRow("25 words") << 25;
+        QTest::newRow("40 words") << 40;
+    }
+    void startOpensTheDialogAndLaysOutABoard() {
+        QFETCH(int, words);
+        FillGrid(words);
+        bool modal = false, backgroundShown = false, titleHidden = false, statusEmpty = false;
+        auto script = WithModals({DialogOk([&] {
+                                     modal = TangomasuData->isModal() &&
+                                             QApplication::activeModalWidget() == TangomasuData;
+                                     backgroundShown = window_->Image1->isVisibleTo(window_);
+                                     titleHidden = !window_->Image3->isVisibleTo(window_);
+                                     statusEmpty = window_->StatusBar1->PanelText(0).empty();
+                                 })},
+                                 [this] { window_->New1->trigger(); });
+        CHECK_SCRIPT(script, 1);
+        QVERIFY(modal);
+        QVERIFY(backgroundShown);
+        QVERIFY(titleHidden);
+        QVERIFY(statusEmpty);
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Tangomasu-NewFile1.tmd"));
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        QCOMPARE(window_->Game.AttemptCount, 0u);
+        QCOMPARE(random_->randomizes, 1);
+        VerifyGameScreen();
+        VerifyClearedCells();
+        QCOMPARE(window_->Panel27()->Caption(), Bytes());
+        QVERIFY(window_->StatusBar1->PanelText(0).empty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+
+        // The board is the one the seed gives: 25 distinct rows, the free centre.
+        RandomGenerator replay;
+        replay.Seed(BoardSeed);
+        GameRules expected;
+        expected.NewGame(TangomasuData->WordTable, words, replay);
+        std::set<Bytes> placed;
+        for (int k = 1; k <= CellCount; ++k) {
+            QCOMPARE(window_->Game.CellWords[k], expected.CellWords[k]);
+            QCOMPARE(window_->Game.CellHints[k], expected.CellHints[k]);
+            QCOMPARE(int(window_->Game.CellMarks[k]), k == FreeCell ? 1 : 0);
+            placed.insert(window_->Game.CellWords[k]);
+        }
+        QCOMPARE(int(placed.size()), CellCount);
+        QCOMPARE(window_->Game.CellWords[FreeCell], Bytes("Tango Masu"));
+        QVERIFY(window_->Game.CellHints[FreeCell].empty());
+        for (int k = 1; k <= CellCount; ++k)
+            if (k != FreeCell)
+                QVERIFY(window_->Game.CellWords[k].rfind("w", 0) == 0);
+    }
+
+    void cancelledDialogShowsTheIdleScreen() {
+        FillGrid(25);
+        auto script = WithModals({PressKey(ModalStep::DataDialog, Qt::Key_Escape)},
+                                 [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 1);
+        VerifyIdleScreen();
+        QCOMPARE(window_->Game.GameState, int(Idle));
+        QCOMPARE(random_->randomizes, 0);
+    }
+
+    void abandonThenCancelKeepsTheStateAndAsksAgain() {
+        StartGame();
+        for (int k : {3, 8, 18})
+            AnswerCell(k); // a reach
+        QCOMPARE(window_->Game.GameState, int(Reach));
+        BitBtn3Click();
+
+        struct Snapshot {
+            QString caption;
+            bool cellsHidden = true, controlsHidden = true, background = false;
+            Bytes status, attempts;
+        } during;
+        auto script =
+            WithModals({BoxYes(), DialogCancel([&] {
+                            during.caption = window_->windowTitle();
+                            for (int k = 1; k <= CellCount; ++k)
+                                during.cellsHidden &= !window_->CellPanels[k]->isVisibleTo(window_);
+                            for (QWidget* w : std::initializer_list<QWidget*>{
+                                     window_->Edit1, window_->BitBtn1, window_->BitBtn2,
+                                     window_->BitBtn3, window_->Image2, window_->Memo1,
+                                     window_->Panel28(), window_->Panel27(), window_->Image3})
+                                during.controlsHidden &= !w->isVisibleTo(window_);
+                            during.background = window_->Image1->isVisibleTo(window_);
+                            during.status = window_->StatusBar1->PanelText(0);
+                            during.attempts = window_->Panel27()->Caption();
+                        })},
+                       [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 2);
+        QCOMPARE(script->seen[0].title, Sj("確認"));
+        QCOMPARE(script->seen[0].text, Sj("このTangomasuを中止して新しいデータをセットしますか"));
+        QCOMPARE(script->seen[0].defaultButton, Sj("はい(&Y)"));
+        QCOMPARE(during.caption, QStringLiteral("Tangomasu"));
+        QVERIFY(during.cellsHidden);
+        QVERIFY(during.controlsHidden);
+        QVERIFY(during.background);
+        QCOMPARE(during.status, Bytes());
+        QCOMPARE(during.attempts, Bytes());
+
+        VerifyIdleScreen();
+        QCOMPARE(window_->Game.GameState, int(Reach)); // kept through the abandon
+
+        // Asked again, since a game is still on record; いいえ changes nothing.
+        auto again =
+            WithModals({PressButton(ModalStep::Box, "No")}, [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(again, 1);
+        QCOMPARE(again->seen[0].text, Sj("このTangomasuを中止して新しいデータをセットしますか"));
+        VerifyIdleScreen();
+
+        // はい and OK: a fresh game, no banner, no attempts.
+        auto fresh = WithModals({BoxYes(), DialogOk()}, [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(fresh, 2);
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        QCOMPARE(window_->Game.AttemptCount, 0u);
+        VerifyGameScreen();
+        VerifyClearedCells();
+    }
+
+    void abandonDeclinedChangesNothing_data() {
+        QTest::addColumn<int>("how"); // 1 Esc, 2 close box, 3 いいえ
+        QTest::newRow("いいえ") << 3;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void abandonDeclinedChangesNothing() {
+        QFETCH(int, how);
+        StartGame();
+        AnswerCell(7);
+        Answer("nothing");
+        const QString caption = window_->windowTitle();
+        const Bytes status = window_->StatusBar1->PanelText(0);
+        const auto marks = window_->Game.CellMarks;
+        const auto words = window_->Game.CellWords;
+        cues_.entries.clear();
+        const ModalStep answer = how == 1   ? PressKey(ModalStep::Box, Qt::Key_Escape)
+                                 : how == 2 ? CloseBox(ModalStep::Box)
+                                            : PressButton(ModalStep::Box, "No");
+        auto script = WithModals({answer}, [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 1);
+        QCOMPARE(window_->windowTitle(), caption);
+        QCOMPARE(window_->StatusBar1->PanelText(0), status);
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("2回目"_sj));
+        QVERIFY(window_->Game.CellMarks == marks);
+        QVERIFY(window_->Game.CellWords == words);
+        QCOMPARE(window_->CellPanels[7]->Color(), clr::Red);
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        QCOMPARE(random_->randomizes, 1);
+        QVERIFY(cues_.entries.empty());
+        VerifyGameScreen();
+    }
+
+    // --- A whole game ---
+
+    void wholeGameWithTheKeyboard() {
+        StartGame();
+        cues_.entries.clear();
+        const QString hitCues = "2S 3S 4S 5S 1R 1P";
+        const QString booCues = "1S 3S 4S 5S 2R 2P";
+
+        Answer("zzz");
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
+                 Raw("   残念でした。 \"zzz\"はないよ。"_sj));
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("1回目"_sj));
+        QCOMPARE(cues_.take(), booCues);
+        QVERIFY(window_->Edit1->text().isEmpty());
+
+        const Bytes word3 = window_->Game.CellWords[3];
+        AnswerCell(3);
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)), Raw("ピンポーン。正解です。"_sj));
+        QCOMPARE(window_->CellPanels[3]->Caption(), word3);
+        QCOMPARE(window_->CellPanels[3]->Color(), clr::Red);
+        QCOMPARE(cues_.take(), hitCues);
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("2回目"_sj));
+
+        AnswerCell(3);
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
+                 Raw("残念でした。 \""_sj + word3 + "\"は２度目だよ。"_sj));
+        QCOMPARE(cues_.take(), booCues);
+        QCOMPARE(window_->CellPanels[3]->Caption(), word3);
+
+        Answer("Tango Masu");
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
+                 Raw("残念でした。 \"Tango Masu\"は２度目だよ。"_sj));
+        QCOMPARE(cues_.take(), booCues);
+        QCOMPARE(window_->Panel13()->Caption(), Bytes("Tangomasu"));
+
+        // Esc clears the answer box: no attempt, no sound.
+        QTest::keyClicks(window_->Edit1, QStringLiteral("half"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(window_->Edit1->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("4回目"_sj));
+        QVERIFY(cues_.entries.empty());
+
+        Answer("");
+        QCOMPARE(window_->StatusBar1->PanelText(0),
+                 Bytes("   ") + "残念でした。 \"\"はないよ。"_sj);
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("5回目"_sj));
+        QCOMPARE(cues_.take(), booCues);
+
+        AnswerCell(8);
+        QVERIFY(!window_->Panel28()->isVisibleTo(window_));
+        AnswerCell(18); // column 3 holds four
+        QCOMPARE(window_->Game.GameState, int(Reach));
+        QVERIFY(window_->Panel28()->isVisibleTo(window_));
+        Answer("miss");
+        QVERIFY(window_->Panel28()->isVisibleTo(window_));
+        AnswerCell(1);
+        QVERIFY(window_->Panel28()->isVisibleTo(window_));
+        VerifyGameScreen();
+        cues_.entries.clear();
+
+        AnswerCell(23); // the fifth of column 3
+        QCOMPARE(window_->Game.GameState, int(Bingo));
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
+                 Raw("10回目でビンゴです。おめでとう。"_sj));
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("10回目"_sj));
+        QVERIFY(window_->Image2->isVisibleTo(window_));
+        QVERIFY(window_->BitBtn1->isVisibleTo(window_));
+        for (QWidget* w : std::initializer_list<QWidget*>{window_->Edit1, window_->BitBtn2,
+                                                          window_->BitBtn3, window_->Panel28()})
+            QVERIFY2(!w->isVisibleTo(window_), qPrintable(w->objectName()));
+        QCOMPARE(window_->CellPanels[23]->Color(), clr::Red);
+        // The chime starts, then the bingo tune cuts it off.
+        QCOMPARE(cues_.take(), hitCues + " 1S 2S 4S 5S 3R 3P");
+
+        // Esc does nothing now; Enter returns to the idle screen, uncounted and silent.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(window_->Game.GameState, int(Bingo));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(window_->Game.GameState, int(Idle));
+        QCOMPARE(window_->Game.AttemptCount, 10u);
+        QVERIFY(cues_.entries.empty());
+        VerifyIdleScreen();
+        for (int k = 1; k <= CellCount; ++k)
+            QVERIFY(!window_->CellPanels[k]->isVisibleTo(window_));
+
+        // A new game after a finished one asks nothing.
+        FillGrid(30);
+        auto script = WithModals({DialogOk()}, [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 1);
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        VerifyGameScreen();
+        VerifyClearedCells();
+    }
+
+    void bingoTuneByCount_data() {
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<int>("tune"); // the player that plays it
+        for (auto [misses, tune] : std::initializer_list<std::pair<int, int>>{
+                 {0, 3}, {6, 3}, {7, 4}, {13, 4}, {14, 5}, {251, 5}, {256, 5}, {263, 5}})
+            QTest::addRow("bingo at %d", misses + 4) << misses << tune;
+    }
+    void bingoTuneByCount() {
+        QFETCH(int, misses);
+        QFETCH(int, tune);
+        StartGame();
+        for (int i = 0; i < misses; ++i)
+            window_->BitBtn1->click();
+        for (int k : {11, 12, 14}) {
+            window_->Edit1->setText(toQString(window_->Game.CellWords[k]));
+            window_->BitBtn1->click();
+        }
+        cues_.entries.clear();
+        window_->Edit1->setText(toQString(window_->Game.CellWords[15]));
+        window_->BitBtn1->click();
+        QCOMPARE(window_->Game.GameState, int(Bingo));
+        QStringList stops;
+        for (int p = 3; p <= 5; ++p)
+            if (p != tune)
+                stops << QStringLiteral("%1S").arg(p);
+        QCOMPARE(
+            cues_.take(),
+            QStringLiteral("2S 3S 4S 5S 1R 1P 1S 2S %1 %2R %2P").arg(stops.join(' ')).arg(tune));
+        const Bytes count = std::to_string(misses + 4);
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
+                 Raw(count + "回目でビンゴです。おめでとう。"_sj));
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw(count + "回目"_sj));
+    }
+
+    void startOnTheBingoScreenAsks() {
+        StartGame();
+        for (int k : {1, 7, 19, 25}) {
+            window_->Edit1->setText(toQString(window_->Game.CellWords[k]));
+            window_->BitBtn1->click();
+        }
+        QCOMPARE(window_->Game.GameState, int(Bingo));
+        bool bannerGone = false;
+        auto script = WithModals({BoxYes(), DialogOk([&] {
+                                      bannerGone = !window_->Image2->isVisibleTo(window_) &&
+                                                   window_->StatusBar1->PanelText(0).empty();
+                                  })},
+                                 [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 2);
+        QCOMPARE(script->seen[0].text, Sj("このTangomasuを中止して新しいデータをセットしますか"));
+        QVERIFY(bannerGone);
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        VerifyGameScreen();
+        VerifyClearedCells();
+        QVERIFY(!window_->Image2->isVisibleTo(window_));
+    }
+
+    // --- Hints ---
+
+    void hintList() {
+        StartGame(30);
+        AnswerCell(2);
+        AnswerCell(24);
+        const QString attempts = toQString(window_->Panel27()->Caption());
+        cues_.entries.clear();
+
+        BitBtn3Click();
+        QVERIFY(window_->Memo1->isVisibleTo(window_));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+        QCOMPARE(toQString(window_->Panel27()->Caption()), attempts);
+        QCOMPARE(window_->Game.AttemptCount, 2u);
+        QVERIFY(cues_.entries.empty());
+
+        std::set<QString> hiddenHints;
+        for (int k = 1; k <= CellCount; ++k)
+            if (window_->Game.CellMarks[k] == 0)
+                hiddenHints.insert(toQString(window_->Game.CellHints[k]));
+        QStringList lines = MemoLines(window_->Memo1);
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines[9], QString());
+        for (int line = 0; line < 9; ++line)
+            QVERIFY2(hiddenHints.count(lines[line]), qPrintable(lines[line]));
+        QCOMPARE(QSet<QString>(lines.begin(), lines.end() - 1).size(), 9);
+
+        // The walk follows the generator as the game left it.
+        RandomGenerator replay;
+        replay.Seed(BoardSeed);
+        GameRules expected;
+        expected.NewGame(TangomasuData->WordTable, 30, replay);
+        expected.CellMarks = window_->Game.CellMarks;
+        const auto walk = expected.Hints(replay);
+        for (int line = 1; line <= HintLines; ++line)
+            QCOMPARE(lines[line - 1], toQString(walk[line]));
+
+        // Esc clears the answer and leaves the list; the next answer hides it.
+        QTest::keyClicks(window_->Edit1, QStringLiteral("abc"));
+        QTest::keyClick(window_->Edit1, Qt::Key_Escape);
+        QVERIFY(window_->Edit1->text().isEmpty());
+        QVERIFY(window_->Memo1->isVisibleTo(window_));
+        Answer("miss");
+        QVERIFY(!window_->Memo1->isVisibleTo(window_));
+    }
+
+    void hintListForgetsRevealedCells() {
+        StartGame(25);
+        BitBtn3Click();
+        const QStringList before = MemoLines(window_->Memo1);
+        QCOMPARE(QSet<QString>(before.begin(), before.end() - 1).size(), 9);
+        // Reveal all but three cells with hints.
+        std::vector<int> hidden;
+        for (int k = 1; k <= CellCount; ++k)
+            if (k != FreeCell)
+                hidden.push_back(k);
+        for (std::size_t i = 3; i < hidden.size(); ++i) {
+            window_->Game.CellMarks[hidden[i]] = 1; // as if answered, without a bingo screen
+        }
+        BitBtn3Click();
+        const QStringList after = MemoLines(window_->Memo1);
+        QCOMPARE(after.size(), 10);
+        std::set<QString> left;
+        for (std::size_t i = 0; i < 3; ++i)
+            left.insert(toQString(window_->Game.CellHints[hidden[i]]));
+        int listed = 0;
+        for (int line = 0; line < 10; ++line) {
+            if (after[line].isEmpty())
+                continue;
+            ++listed;
+            QVERIFY2(line < 3 && left.count(after[line]), qPrintable(after[line]));
+        }
+        QVERIFY(listed == 2 || listed == 3);
+        for (int line = listed; line < 10; ++line)
+            QCOMPARE(after[line], QString());
+    }
+
+    void hintlessWordsListNothing() {
+        StartGame(25, true);
+        BitBtn3Click();
+        QVERIFY(!MemoLines(window_->Memo1)[0].isEmpty());
+        // A new game whose words have no hints: the list is empty, not the old one.
+        auto script = WithModals({BoxYes(), DialogOk([] { FillGrid(25, false); })},
+                                 [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 2);
+        QVERIFY(!window_->Memo1->isVisibleTo(window_));
+        BitBtn3Click();
+        QVERIFY(window_->Memo1->isVisibleTo(window_));
+        QCOMPARE(MemoLines(window_->Memo1), QStringList(10, QString()));
+    }
+
+    // --- The answer box ---
+
+    void answerBoxLimit_data() {
+        QTest::addColumn<QStringList>("typed"); // "k:<latin>" key clicks, "c:<text>" commits
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("12 half-width")
+            << QStringList{"k:abcdefghijklmn"} << QByteArray("abcdefghijkl");
+        QTest::newRow("half-width katakana are single bytes")
+            << QStringList{"c:ｱｲｳｴｵｶｷｸｹｺｻｼｽｾ"} << Raw("ｱｲｳｴｵｶｷｸｹｺｻｼ"_sj);
+        QTest::newRow("6 full-width, one at a time")
+            << QStringList{"c:あ", "c:い", "c:う", "c:え", "c:お", "c:か"}
+            << Raw("あいうえおか"_sj);
+        QTest::newRow("a 7th full-width refused")
+            << QStringList{"c:あいうえおか", "c:き"} << Raw("あいうえおか"_sj);
+        QTest::newRow("7 full-width in one commit")
+            << QStringList{"c:あいうえおかき"} << Raw("あいうえおか"_sj);
+        QTest::newRow("a double-byte character past the limit")
+            << QStringList{"k:abcdefghijk", "c:あ", "k:z"} << QByteArray("abcdefghijkz");
+        QTest::newRow("full-width tilde") << QStringList{"c:～"} << QByteArray("\x81\x60");
+        QTest::newRow("emoji refused") << QStringList{"k:a", "c:😀", "k:b"} << QByteArray("ab");
+        QTest::newRow("emoji inside a commit") << QStringList{"c:x😀y"} << QByteArray("xy");
+        QTest::newRow("unencodable refused") << QStringList{"c:한", "k:q"} << QByteArray("q");
+        QTest::newRow("control character refused") << QStringList{"c:a\tb", "c:\x07",
+                                                                  "c:\x1b"
+                                                                  "c"}
+                                                   << QByteArray("abc");
+        QTest::newRow("a line break ends a pasted text")
+            << QStringList{"c:one\ntwo"} << QByteArray("one");
+    }
+    void answerBoxLimit() {
+        QFETCH(QStringList, typed);
+        QFETCH(QByteArray, bytes);
+        StartGame();
+        for (const QString& piece : typed) {
+            if (piece.startsWith("k:"))
+                QTest::keyClicks(window_->Edit1, piece.mid(2));
+            else
+                Commit(window_->Edit1, piece.mid(2));
+        }
+        QCOMPARE(Raw(window_->Edit1->Text()), bytes);
+        // The limit holds at the submit: the status line quotes what the box held.
+        window_->BitBtn1->click();
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
+                 Raw("   残念でした。 \""_sj + Bytes(bytes.constData(), bytes.size()) +
+                     "\"はないよ。"_sj));
+    }
+
+    void japaneseAnswerRevealsItsCell() {
+        // Words typed in the dialog in Japanese, answered through the input method.
+        for (int row = 1; row <= WordRows; ++row) {
+            TangomasuData->StringGrid1->SetCells(1, row,
+                                                 row <= 25 ? "単語"_sj + std::to_string(row) : "");
+            TangomasuData->StringGrid1->SetCells(2, row, "");
+        }
+        auto script = WithModals({DialogOk()}, [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, 1);
+        const Bytes word = window_->Game.CellWords[6];
+        Commit(window_->Edit1, toQString(word));
+        QTest::keyClick(window_->Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(window_->CellPanels[6]->Caption(), word);
+        QCOMPARE(window_->CellPanels[6]->Color(), clr::Red);
+        QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("1回目"_sj));
+    }
+
+    // --- A cue that fails at start-up ---
+
+    void soundFailureAtStartUp_data() {
+        QTest::addColumn<QStringList>("failing"); // files whose open fails
+        QTest::addColumn<bool>("noDevice");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("boo.wav") << QStringList{"boo.wav"} << false << "boo.wav";
+        QTest::newRow("pinpon.wav and bingo1.wav")
+            << QStringList{"pinpon.wav", "bingo1.wav"} << false << "bingo1.wav";
+        QTest::newRow("no audio device") << QStringList{} << true << "no output device";
+    }
+    void soundFailureAtStartUp() {
+        QFETCH(QStringList, failing);
+        QFETCH(bool, noDevice);
+        QFETCH(QString, mentions);
+        delete window_;
+        cues_.failFiles.clear();
+        for (const QString& file : failing)
+            cues_.failFiles[file.toStdString()] = "Format not recognised.";
+        cues_.noDevice = noDevice;
+        window_ = MakeWindow();
+        cues_.failFiles.clear();
+        cues_.noDevice = false;
+
+        auto script =
+            WithModals({PressKey(ModalStep::Box, Qt::Key_Return)}, [this] { window_->show(); });
+        CHECK_SCRIPT(script, 1);
+        QCOMPARE(script->seen[0].title, QStringLiteral("Tangomasu"));
+        QCOMPARE(script->seen[0].icon, QMessageBox::Critical);
+        QVERIFY2(script->seen[0].text.contains(mentions), qPrintable(script->seen[0].text));
+        for (const QString& file : failing)
+            QVERIFY(script->seen[0].text.contains(file));
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        // Only one box.
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+        VerifyIdleScreen();
+
+        // A whole game; the silent cues' steps are left out.
+        std::set<int> silent;
+        for (int p = 1; p <= 5; ++p)
+            if (noDevice || failing.contains(QString::fromLatin1(SoundCues::FileNames[p - 1])))
+                silent.insert(p);
+        auto audible = [&](const QString& sequence) {
+            QStringList kept;
+            for (const QString& op : sequence.split(' '))
+                if (!silent.count(op.left(1).toInt()))
+                    kept << op;
+            return kept.join(' ');
+        };
+        StartGame();
+        cues_.entries.clear();
+        Answer("zzz");
+        QCOMPARE(cues_.take(), audible("1S 3S 4S 5S 2R 2P"));
+        for (int k : {11, 12, 14}) {
+            AnswerCell(k);
+            QCOMPARE(cues_.take(), audible("2S 3S 4S 5S 1R 1P"));
+        }
+        QVERIFY(window_->Panel28()->isVisibleTo(window_));
+        AnswerCell(15);
+        QCOMPARE(window_->Game.GameState, int(Bingo));
+        QCOMPARE(Raw(window_->StatusBar1->PanelText(0)), Raw("5回目でビンゴです。おめでとう。"_sj));
+        QCOMPARE(cues_.take(), audible("2S 3S 4S 5S 1R 1P 1S 2S 4S 5S 3R 3P"));
+        QVERIFY(window_->Image2->isVisibleTo(window_));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        VerifyIdleScreen();
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+TANGOMASU_GUI_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
