@@ -18,6 +18,7 @@
 #include <string>
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
 #endif

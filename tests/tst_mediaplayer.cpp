@@ -221,7 +221,7 @@ private slots:
         const QString path = dir.filePath("stereo.wav");
         std::vector<short> samples;
         for (int i = 0; i < Rate / 2; ++i) {
-            samples.push_back(short(12000 * std::sin(2 * M_PI * 440.0 * i / Rate)));
+            samples.push_back(short(12000 * std::sin(2 * 3.14159265358979 * 440.0 * i / Rate)));
             samples.push_back(0);
         }
         WriteWav(path, 2, samples);
