@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -228,24 +227,26 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
         return;
     shownBefore_ = true;
     FitOuterSize();
-    // A window manager frames the window only once it is on the screen; until the frame is
-    // known (or for a short while, when nobody draws one) fit again as the frame appears.
-    frameAwaited_ = true;
-    QTimer::singleShot(0, this, &TTangomasuMain::FitOuterSize);
-    QTimer::singleShot(2000, this, [this] { frameAwaited_ = false; });
+    // A window manager frames the window only after it is on the screen, and the frame's
+    // arrival need not move or resize the client: look for it for a short while and fit again
+    // once it is known. Without a window manager there is no frame and the first fit stands.
+    framePolls_ = 40;
+    auto* frameWatch = new QTimer(this);
+    frameWatch->setInterval(50);
+    connect(frameWatch, &QTimer::timeout, this, [this, frameWatch] {
+        if (frameGeometry().size() != geometry().size()) {
+            FitOuterSize();
+            framePolls_ = 0;
+        }
+        if (--framePolls_ <= 0)
+            frameWatch->deleteLater();
+    });
+    frameWatch->start();
     if (!soundSetupMessage_.empty())
         QTimer::singleShot(0, this, [this] {
             ErrorBox(soundSetupMessage_, this);
             activateWindow(); // the box came up before this window ever had the keyboard
         });
-}
-
-void TTangomasuMain::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    if (frameAwaited_ && frameGeometry().size() != geometry().size()) {
-        frameAwaited_ = false;
-        FitOuterSize();
-    }
 }
 
 void TTangomasuMain::FitOuterSize() {

@@ -87,7 +87,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -110,5 +109,5 @@ private:
     Bytes caption_;
     Bytes soundSetupMessage_;
     bool shownBefore_ = false;
-    bool frameAwaited_ = false;
+    int framePolls_ = 0;
 };
