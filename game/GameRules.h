@@ -70,9 +70,6 @@ public:
     // not reach are empty, so no hint of a revealed cell or an earlier game lingers.
     OneBased<Bytes, HintLines> Hints(RandomGenerator& random);
 
-    // The reset after a bingo.
-    void BackToIdle() { GameState = Idle; }
-
 private:
     void ScoreLines();
 };
