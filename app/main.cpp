@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
     Application().MainForm = &tangomasuMain;
     tangomasuMain.show();
 
-    TTangomasuData tangomasuData;
-    TangomasuData = &tangomasuData;
+    // The dialog belongs to the main window, so the keyboard returns to the game when it closes.
+    TangomasuData = new TTangomasuData(&tangomasuMain);
 
     return app.exec();
 }
