@@ -1,0 +1,195 @@
+// How long one answer takes inside the program: from the Enter in the answer box to the
+// status line, the cell and the cue request done (the handler runs synchronously inside the
+// key press), and the same with the repaint that follows. A benchmark, not a test: it prints
+// QtTest's figures and run_all.sh sets them beside the goal (at most 1 ms).
+//
+//   bench_answer [QtTest options]      e.g. -iterations 2000
+//
+// BENCH_ANSWER_PLAYERS=real plays the cues through the real OpenAL players on the default
+// output (a sound server must run); otherwise stand-ins record the requests, so the figure is
+// the game's own work.
+
+#include "data/TangomasuDataUnit.h"
+#include "game/TangomasuMainUnit.h"
+#include "platform/Application.h"
+#include "platform/MediaPlayer.h"
+#include "platform/StringGrid.h"
+#include "platform/Widgets.h"
+
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Request {
+    int player;
+    char what; // 'S'top, 'R'ewind, 'P'lay
+};
+
+// Notes every request, as a player would receive it, and does nothing else.
+class RecordingPlayer : public CuePlayer {
+public:
+    RecordingPlayer(std::vector<Request>& log, int number) : log_(log), number_(number) {}
+    void Open(const Bytes&) override {}
+    void Stop() override { log_.push_back({number_, 'S'}); }
+    void Rewind() override { log_.push_back({number_, 'R'}); }
+    void Play() override { log_.push_back({number_, 'P'}); }
+
+private:
+    std::vector<Request>& log_;
+    int number_;
+};
+
+bool RealPlayers() {
+    return qEnvironmentVariable("BENCH_ANSWER_PLAYERS") == QLatin1String("real");
+}
+
+// Presses OK in the data dialog once it is shown modally.
+void AcceptDataDialogWhenShown() {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll] {
+        if (QApplication::activeModalWidget() == TangomasuData && TangomasuData->isVisible())
+            TangomasuData->BitBtn1->click();
+        else
+            QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+} // namespace
+
+class BenchAnswer : public QObject {
+    Q_OBJECT
+
+    std::vector<Request> requests_;
+    std::unique_ptr<TTangomasuMain> window_;
+    std::unique_ptr<TTangomasuData> data_;
+
+    void Type(const Bytes& answer) { window_->Edit1->setText(QString::fromLatin1(answer.c_str())); }
+    void Enter() { QTest::keyClick(window_->Edit1, Qt::Key_Return); }
+
+private slots:
+    void initTestCase() {
+        InstallFontSubstitutions();
+        SoundCues::PlayerFactory players;
+        if (!RealPlayers()) {
+            int created = 0;
+            players = [this, created]() mutable {
+                return std::make_unique<RecordingPlayer>(requests_, ++created);
+            };
+        }
+        window_ = std::make_unique<TTangomasuMain>(players);
+        Application().MainForm = window_.get();
+        if (RealPlayers())
+            QVERIFY2(window_->SoundSetupMessage().empty(), window_->SoundSetupMessage().c_str());
+        data_ = std::make_unique<TTangomasuData>();
+        TangomasuData = data_.get();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+
+        // A game of 40 words through the real start command and data dialog.
+        for (int row = 1; row <= WordRows; ++row) {
+            data_->StringGrid1->SetCells(1, row, "word" + std::to_string(row));
+            data_->StringGrid1->SetCells(2, row, "hint" + std::to_string(row));
+        }
+        AcceptDataDialogWhenShown();
+        window_->SpeedButton1->click();
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QApplication::processEvents();
+    }
+
+    void cleanupTestCase() {
+        window_.reset();
+        data_.reset();
+        TangomasuData = nullptr;
+    }
+
+    void answer_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("repaint");
+        for (const bool repaint : {false, true}) {
+            const char* suffix = repaint ? ", repainted" : "";
+            for (const char* kind : {"hit", "repeat", "miss", "empty"})
+                QTest::addRow("%s%s", kind, suffix) << QString::fromLatin1(kind) << repaint;
+        }
+    }
+
+    // One Enter with the answer typed. A hit is made a hit again each time: the cell is hidden
+    // again and the game's state restored before the next Enter, which is counted in the
+    // figure (so it is an upper bound; "hiding again" below is that part alone).
+    void answer() {
+        QFETCH(QString, kind);
+        QFETCH(bool, repaint);
+        GameRules& game = window_->Game;
+        const int cell = 1;
+        Bytes word = game.CellWords[cell];
+        if (kind == QLatin1String("repeat"))
+            word = game.CellWords[FreeCell];
+        else if (kind == QLatin1String("miss"))
+            word = "nothing";
+        else if (kind == QLatin1String("empty"))
+            word.clear();
+        const GameRules before = game;
+        const bool hit = kind == QLatin1String("hit");
+
+        QBENCHMARK {
+            Type(word);
+            Enter();
+            if (repaint)
+                QApplication::processEvents();
+            if (hit) {
+                game = before;
+                window_->CellPanels[cell]->SetCaption("");
+                window_->CellPanels[cell]->SetColor(clr::Blue);
+            }
+            requests_.clear();
+        }
+
+        // What was measured did what an answer does.
+        Type(word);
+        Enter();
+        const Bytes status = window_->StatusBar1->PanelText(0);
+        QVERIFY(!status.empty());
+        if (hit) {
+            QCOMPARE(window_->CellPanels[cell]->Caption(), word);
+            QCOMPARE(window_->CellPanels[cell]->Color(), clr::Red);
+        }
+        if (!RealPlayers()) {
+            QVERIFY(!requests_.empty());
+            QCOMPARE(requests_.back().what, 'P');
+            QCOMPARE(requests_.back().player, hit ? int(Cue::Pinpon) : int(Cue::Boo));
+        }
+        QVERIFY(window_->Edit1->text().isEmpty());
+        game = before;
+        window_->CellPanels[cell]->SetCaption("");
+        window_->CellPanels[cell]->SetColor(clr::Blue);
+    }
+
+    // The parts of the loop above that are not the answer.
+    void typingOnly() {
+        QBENCHMARK {
+            Type("word1");
+        }
+        window_->Edit1->clear();
+    }
+    void hidingAgainOnly() {
+        GameRules& game = window_->Game;
+        const GameRules before = game;
+        QBENCHMARK {
+            game = before;
+            window_->CellPanels[1]->SetCaption("");
+            window_->CellPanels[1]->SetColor(clr::Blue);
+        }
+    }
+};
+
+TANGOMASU_GUI_TEST_MAIN(BenchAnswer)
+#include "bench_answer.moc"

@@ -1,0 +1,281 @@
+// Cue latency: from the game's play request (SoundCues::Play: stop the others, rewind, play)
+// to the first sounding sample at a PulseAudio null sink, for every cue, and a check that
+// every clip arrived whole. Run by bench/cues.sh, which starts the sound server and ends it.
+//
+//   bench_cues [PLAYS]     (default 10 plays of each cue; the cues from the current directory)
+//
+// The sink's monitor is recorded by parec into a pipe that a thread reads as it comes. The
+// null sink consumes frames at a steady rate, so frame i of the recording was at the sink at
+// T0 + i / rate; T0 is taken from the chunk that arrived with the least delay around each
+// play (arrival time minus the frames up to its end), which removes the recorder's own
+// transport jitter. What remains is an upper bound: a frame cannot arrive before it was mixed.
+
+#include "game/SoundCues.h"
+#include "platform/MediaPlayer.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Rate = 44100;
+constexpr int Silent = 2;     // |sample| at most this is silence (16-bit noise steps)
+constexpr int Tolerance = 64; // a heard sample this close to the file's is the file's
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Chunk {
+    long end; // index after the chunk's last frame
+    Clock::time_point arrived;
+};
+
+class Recorder {
+public:
+    Recorder() {
+        int ends[2];
+        if (pipe(ends) != 0 || (recorder_ = fork()) < 0) {
+            std::fprintf(stderr, "bench_cues: cannot start parec\n");
+            std::exit(1);
+        }
+        if (recorder_ == 0) {
+            dup2(ends[1], STDOUT_FILENO);
+            close(ends[0]);
+            close(ends[1]);
+            execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
+                   "--latency-msec=5", "-d", "nullsink.monitor", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        fd_ = ends[0];
+        thread_ = std::thread([this] { Read(); });
+    }
+    ~Recorder() {
+        // parec records until it is ended; then its end of the pipe closes and Read returns.
+        kill(recorder_, SIGTERM);
+        thread_.join();
+        close(fd_);
+        waitpid(recorder_, nullptr, 0);
+    }
+
+    long Frames() {
+        std::lock_guard lock(mutex_);
+        return long(left_.size());
+    }
+    // The left channel from `from` on.
+    std::vector<short> Left(long from) {
+        std::lock_guard lock(mutex_);
+        from = std::clamp(from, 0L, long(left_.size()));
+        return {left_.begin() + from, left_.end()};
+    }
+    // When frame `frame` was at the sink, from the least-delayed chunk within `window` frames.
+    Clock::time_point FrameTime(long frame, long window) {
+        std::lock_guard lock(mutex_);
+        Clock::duration best = Clock::duration::max();
+        for (const Chunk& chunk : chunks_) {
+            if (std::labs(chunk.end - frame) > window)
+                continue;
+            const auto offset = chunk.arrived.time_since_epoch() - Frames(chunk.end);
+            best = std::min(best, offset);
+        }
+        return Clock::time_point(best + Frames(frame));
+    }
+
+private:
+    static Clock::duration Frames(long count) {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(double(count) / Rate));
+    }
+
+    void Read() {
+        std::vector<char> buffer(4096);
+        std::string pending;
+        for (;;) {
+            const ssize_t got = read(fd_, buffer.data(), buffer.size());
+            const auto arrived = Clock::now();
+            if (got <= 0)
+                break;
+            pending.append(buffer.data(), std::size_t(got));
+            const std::size_t whole = pending.size() / 4 * 4;
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < whole; i += 4) {
+                short sample;
+                std::memcpy(&sample, pending.data() + i, sizeof sample);
+                left_.push_back(sample);
+            }
+            chunks_.push_back({long(left_.size()), arrived});
+            pending.erase(0, whole);
+        }
+    }
+
+    pid_t recorder_ = -1;
+    int fd_ = -1;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<short> left_;
+    std::vector<Chunk> chunks_;
+};
+
+std::vector<short> ReadMono(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file || info.channels != 1) {
+        std::fprintf(stderr, "bench_cues: cannot read %s as mono\n", path.c_str());
+        std::exit(1);
+    }
+    std::vector<short> samples(std::size_t(info.frames));
+    sf_readf_short(file, samples.data(), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+struct Span {
+    long first = -1, last = -1;
+    long Length() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+Span Sounding(const std::vector<short>& x) {
+    Span span;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::abs(x[i]) > Silent) {
+            if (span.first < 0)
+                span.first = long(i);
+            span.last = long(i);
+        }
+    }
+    return span;
+}
+
+struct Figures {
+    std::vector<double> latencies;
+    int whole = 0;
+    int plays = 0;
+    double worstLengthMs = 0;
+    int worstDifference = 0;
+};
+
+void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int plays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
+    if (const Bytes message = cues.Prepare(); !message.empty()) {
+        std::fprintf(stderr, "bench_cues: the cues did not open:\n%s\n", message.c_str());
+        return 1;
+    }
+    std::vector<std::vector<short>> files;
+    std::vector<Span> fileSpans;
+    for (const char* name : SoundCues::FileNames) {
+        files.push_back(ReadMono(name));
+        fileSpans.push_back(Sounding(files.back()));
+    }
+
+    Recorder recorder;
+    Sleep(0.6); // the recorder's stream settles
+    std::vector<Figures> figures(5);
+    const long window = Rate * 2;
+    for (int play = 0; play < plays; ++play) {
+        for (int k = 0; k < 5; ++k) {
+            const long before = recorder.Frames();
+            const auto requested = Clock::now();
+            cues.Play(Cue(k + 1));
+            const double length = double(files[std::size_t(k)].size()) / Rate;
+            Sleep(length + 0.35);
+
+            Figures& f = figures[std::size_t(k)];
+            ++f.plays;
+            // Frames from a little before the request, so that an early start is not missed.
+            const long from = std::max(0L, before - Rate / 10);
+            const std::vector<short> heard = recorder.Left(from);
+            const Span got = Sounding(heard);
+            if (got.first < 0) {
+                std::printf("  %-10s play %d: nothing arrived\n", SoundCues::FileNames[k],
+                            play + 1);
+                continue;
+            }
+            const auto at = recorder.FrameTime(from + got.first, window);
+            f.latencies.push_back(Ms(at - requested));
+
+            // Whole: as long as the file's sounding part (within 3 ms) and the same samples.
+            const Span want = fileSpans[std::size_t(k)];
+            const std::vector<short>& ref = files[std::size_t(k)];
+            // A dropout of even one period leaves the length as it was but the samples
+            // wrong, so every sample is compared: the mono file comes out unchanged on both
+            // sides, give or take the mixer's rounding.
+            long damaged = 0;
+            int worst = 0;
+            for (long i = 0; i < want.Length(); ++i) {
+                const int x = ref[std::size_t(want.first + i)];
+                const std::size_t j = std::size_t(got.first + i);
+                const int y = j < heard.size() ? heard[j] : 0;
+                worst = std::max(worst, std::abs(y - x));
+                damaged += std::abs(y - x) > Tolerance;
+            }
+            const double lengthMs = 1000.0 * double(got.Length() - want.Length()) / Rate;
+            f.worstLengthMs = std::max(f.worstLengthMs, std::fabs(lengthMs));
+            f.worstDifference = std::max(f.worstDifference, worst);
+            if (std::fabs(lengthMs) <= 3.0 && damaged == 0)
+                ++f.whole;
+            else
+                std::printf("  %-10s play %d: %+.2f ms of length, %ld samples off by more than "
+                            "%d (at most %d): not whole\n",
+                            SoundCues::FileNames[k], play + 1, lengthMs, damaged, Tolerance, worst);
+        }
+    }
+
+    std::printf("cue latency: play request -> first sounding sample at the null sink, %d plays "
+                "of each; median [min .. max]\n",
+                plays);
+    std::vector<double> all;
+    int wholeClips = 0, allPlays = 0;
+    for (int k = 0; k < 5; ++k) {
+        Figures& f = figures[std::size_t(k)];
+        std::sort(f.latencies.begin(), f.latencies.end());
+        all.insert(all.end(), f.latencies.begin(), f.latencies.end());
+        wholeClips += f.whole;
+        allPlays += f.plays;
+        if (f.latencies.empty()) {
+            std::printf("  %-10s no figures\n", SoundCues::FileNames[k]);
+            continue;
+        }
+        const std::size_t n = f.latencies.size();
+        const double median =
+            n % 2 ? f.latencies[n / 2] : (f.latencies[n / 2 - 1] + f.latencies[n / 2]) / 2;
+        std::printf("  %-10s %5.1f ms [%5.1f .. %5.1f]  (goal: median <= 10 ms)  %s;  whole %d "
+                    "of %d (length within %.2f ms, samples within %d)\n",
+                    SoundCues::FileNames[k], median, f.latencies.front(), f.latencies.back(),
+                    median <= 10.0 ? "met" : "NOT MET", f.whole, f.plays, f.worstLengthMs,
+                    f.worstDifference);
+    }
+    std::sort(all.begin(), all.end());
+    if (!all.empty()) {
+        const std::size_t n = all.size();
+        const double median = n % 2 ? all[n / 2] : (all[n / 2 - 1] + all[n / 2]) / 2;
+        std::printf("  all cues   %5.1f ms [%5.1f .. %5.1f]  (goal: median <= 10 ms)  %s\n", median,
+                    all.front(), all.back(), median <= 10.0 ? "met" : "NOT MET");
+    }
+    std::printf("  clips arriving whole: %d of %d (goal: all)  %s\n", wholeClips, allPlays,
+                wholeClips == allPlays ? "met" : "NOT MET");
+    return all.size() == std::size_t(allPlays) ? 0 : 1;
+}
