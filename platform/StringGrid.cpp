@@ -590,6 +590,15 @@ void TStringGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
 }
 
+void TStringGrid::hideEvent(QHideEvent* event) {
+    // A window closed with the editor open shows its cells, not a stale editor, next time.
+    composing_ = false;
+    if (editor_)
+        editor_->setFocusProxy(nullptr);
+    FinishEditing();
+    QTableView::hideEvent(event);
+}
+
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     pressOnCurrent_ = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&

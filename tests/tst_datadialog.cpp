@@ -145,7 +145,7 @@ private slots:
     void pasteKeepsFirstLine();
     void unencodableCharacterRefused_data();
     void unencodableCharacterRefused();
-    void undecodableBytesKeptUntilEdited();
+    void cellBytesKeptUntilEdited();
     void fixedCellsAreNotEditable();
     void accessibleCells();
     void hugeCellShowsOnlyItsStart();
@@ -379,6 +379,15 @@ void TestDataDialog::tabOrder() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+    // Tab from an open editor keeps the text and goes on to OK.
+    Grid()->SetCurrentCell(2, 2);
+    QTest::keyClicks(Grid(), "tab");
+    QVERIFY(Editor());
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog_->BitBtn1);
+    QVERIFY(!Grid()->EditorMode());
+    QCOMPARE(Grid()->Cells(2, 2), Bytes("tab"));
+
     for (QWidget* w :
          {static_cast<QWidget*>(dialog_->Panel1), static_cast<QWidget*>(dialog_->Panel2),
           static_cast<QWidget*>(dialog_->SpeedButton1),
@@ -535,6 +544,15 @@ void TestDataDialog::cancelKeepsWordTable() {
 void TestDataDialog::gridKeepsContentsBetweenShows() {
     FillWords(25);
     QVERIFY(!RunModal([this] { TypeIntoCell(1, 26, QStringLiteral("extra")); }));
+    // Closed with the editor still open: the text stays, the editor does not.
+    QVERIFY(!RunModal([this] {
+        Grid()->SetCurrentCell(2, 26);
+        QTest::keyClicks(Grid(), "open");
+        QVERIFY(Grid()->EditorMode());
+        dialog_->close();
+    }));
+    QVERIFY(!Grid()->EditorMode());
+    QCOMPARE(Grid()->Cells(2, 26), Bytes("open"));
     bool sawEverything = true;
     QVERIFY(RunModal([&] {
         for (int k = 1; k <= 25; ++k)
@@ -713,10 +731,13 @@ void TestDataDialog::enterOpensAndClosesAndNeverPressesOk() {
             QTest::keyClick(Grid(), Qt::Key_Return);
             editorOpened = Grid()->EditorMode();
             editorSelectedAll = Editor() && Editor()->selectedText() == QStringLiteral("cell");
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (!Editor())
+                return;
+            QTest::keyClick(Editor(), Qt::Key_Return);
             editorClosed = !Grid()->EditorMode();
             QTest::keyClick(Grid(), Qt::Key_Enter); // the keypad's Enter too
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+            if (Editor())
+                QTest::keyClick(Editor(), Qt::Key_Enter);
         },
         &leftOpen);
     QVERIFY(editorOpened);
@@ -950,7 +971,7 @@ void TestDataDialog::unencodableCharacterRefused() {
         QCOMPARE(Editor()->text(), Q(expected));
 }
 
-void TestDataDialog::undecodableBytesKeptUntilEdited() {
+void TestDataDialog::cellBytesKeptUntilEdited() {
     const Bytes odd = Bytes("ab\x82", 3); // a lead byte with nothing after it
     QVERIFY(!cp932::isDecodable(odd));
     Grid()->SetCells(1, 2, odd);
@@ -966,6 +987,7 @@ void TestDataDialog::undecodableBytesKeptUntilEdited() {
     QTest::keyClick(Editor(), Qt::Key_Return);
     QCOMPARE(Grid()->Cells(1, 2), odd);
     QTest::keyClick(Grid(), Qt::Key_Return);
+    QVERIFY(Editor());
     QTest::keyClick(Editor(), Qt::Key_Down);
     QCOMPARE(Grid()->Cells(1, 2), odd);
     QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->CellRect(1, 2).center());
@@ -975,8 +997,20 @@ void TestDataDialog::undecodableBytesKeptUntilEdited() {
     QTest::keyClick(Editor(), Qt::Key_Return);
     QCOMPARE(Grid()->Cells(1, 2), odd);
 
+    // A character Windows writes with another code keeps the code the cell was given.
+    const Bytes necSelected = Bytes("\xEE\xEF", 2); // small roman numeral one
+    QCOMPARE(B(Q(necSelected)), Bytes("\xFA\x40", 2));
+    Grid()->SetCells(2, 2, necSelected);
+    Grid()->SetCurrentCell(2, 2);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QCOMPARE(Grid()->Cells(2, 2), necSelected);
+    Grid()->SetCurrentCell(1, 2);
+
     // An edit stores what the editor shows, without the marks.
     QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
     QTest::keyClicks(Editor(), "c");
     QCOMPARE(Editor()->text(), QStringLiteral("abc"));
     QCOMPARE(Grid()->Cells(1, 2), Bytes("abc"));
