@@ -138,11 +138,8 @@ void TEdit::Clear() {
 // --- TPanel ---
 
 TPanel::TPanel(const char* name, QWidget* parent, Bevel bevel)
-    : QFrame(parent), label_(new QLabel(this)) {
+    : QFrame(parent), label_(new QLabel(this)), bevel_(bevel) {
     setObjectName(QString::fromLatin1(name));
-    if (bevel == Bevel::Raised)
-        setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(1);
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -165,6 +162,21 @@ void TPanel::SetColor(const QColor& color) {
 
 QColor TPanel::Color() const {
     return palette().color(QPalette::Window);
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    if (bevel_ != Bevel::Raised)
+        return;
+    // The classic raised bevel: a highlight along the top and left, a shadow along the bottom
+    // and right, one pixel each, whatever the panel's colour.
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
 }
 
 void TPanel::SetCaptionFont(const QFont& font, const QColor& color) {

@@ -80,8 +80,12 @@ public:
     QColor Color() const;
     void SetCaptionFont(const QFont& font, const QColor& color);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLabel* label_;
+    Bevel bevel_;
     Bytes caption_;
 };
 

@@ -435,7 +435,12 @@ private slots:
             QVERIFY(caption->font().bold());
             QCOMPARE(caption->palette().color(QPalette::WindowText), clr::Black);
             QCOMPARE(caption->alignment(), Qt::AlignCenter);
-            QCOMPARE(window_->CellPanels[k]->frameShadow(), QFrame::Raised);
+            // A raised bevel: highlight at the top left, shadow at the bottom right.
+            const QImage cell = window_->CellPanels[k]->grab().toImage();
+            QCOMPARE(cell.pixelColor(1, 0), QColor(255, 255, 255));
+            QCOMPARE(cell.pixelColor(0, 1), QColor(255, 255, 255));
+            QCOMPARE(cell.pixelColor(cell.width() - 1, 10), QColor(128, 128, 128));
+            QCOMPARE(cell.pixelColor(10, cell.height() - 1), QColor(128, 128, 128));
         }
         QLabel* reach = CaptionLabel(window_->Panel28());
         QCOMPARE(window_->Panel28()->Color(), clr::Red);
