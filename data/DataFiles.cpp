@@ -1,7 +1,10 @@
 #include "data/DataFiles.h"
 
 #include "platform/Cp932.h"
+#include "platform/QtText.h"
 #include "platform/TextFile.h"
+
+#include <QFileInfo>
 
 #include <string_view>
 
@@ -105,6 +108,18 @@ int ImportVer2File(const QString& path, WordGrid& grid) {
 
 // ---- names and file dialogs
 
+Bytes FileNameOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (std::optional<Bytes> bytes = fromQString(name))
+        return *std::move(bytes);
+    // A name the code page cannot spell whole: each such character as "?", as the system's
+    // code-page file functions give it, the rest as it is.
+    Bytes bytes;
+    for (const char32_t codePoint : name.toUcs4())
+        bytes += cp932::encodeChar(codePoint).value_or("?");
+    return bytes;
+}
+
 Bytes ReplaceExtensionWithTmd(const Bytes& fileName) {
     // '.' (0x2E) is never the second byte of a double-byte character, so a byte search is safe.
     const std::size_t dot = fileName.rfind('.');
@@ -123,13 +138,6 @@ const Bytes& Ver2FileFilter() {
     return filter;
 }
 
-namespace {
-QString Decoded(std::string_view bytes) {
-    const std::u16string text = cp932::decode(bytes);
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-} // namespace
-
 std::vector<FileDialogFilterEntry> FileDialogFilterEntries(const Bytes& filter) {
     std::vector<FileDialogFilterEntry> entries;
     // '|' (0x7C) is a possible second byte of a double-byte character: walk by characters.
@@ -145,8 +153,9 @@ std::vector<FileDialogFilterEntry> FileDialogFilterEntries(const Bytes& filter) 
         fields.emplace_back(filter.data() + fieldStart, filter.size() - fieldStart);
     for (std::size_t f = 0; f + 1 < fields.size(); f += 2) {
         FileDialogFilterEntry entry;
-        entry.Description = Decoded(fields[f]);
-        for (const QString& pattern : Decoded(fields[f + 1]).split(u';', Qt::SkipEmptyParts)) {
+        entry.Description = toQString(Bytes(fields[f]));
+        for (const QString& pattern :
+             toQString(Bytes(fields[f + 1])).split(u';', Qt::SkipEmptyParts)) {
             const QString trimmed = pattern.trimmed();
             // On Windows "*.*" lists every file; Qt matches it only against names with a dot.
             entry.Patterns << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);

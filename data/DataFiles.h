@@ -59,6 +59,11 @@ int ImportVer2File(const QString& path, WordGrid& grid);
 
 // ---- names and file dialogs
 
+// The name of the file at `path` without its folder, in the program's bytes (CP932), so that
+// the captions show it as the user sees it in the file dialog. A character CP932 has no code
+// for becomes "?".
+Bytes FileNameOf(const QString& path);
+
 // The name an imported list is saved under: the name's extension replaced by "tmd", or ".tmd"
 // added when it has none ("lesson.tmw" -> "lesson.tmd", "x.html" -> "x.tmd",
 // "words" -> "words.tmd"). Only the last dot counts ("a.b.c" -> "a.b.tmd"), and a dot at the
