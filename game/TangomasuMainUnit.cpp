@@ -71,6 +71,8 @@ void TTangomasuMain::CreateControls() {
     Image3->setGeometry(80, 40, 481, 361);
 
     Edit1 = new TEdit("Edit1", 12, client_);
+    // The answer box has no label on screen; a screen reader still says what it is for.
+    Edit1->setAccessibleName(toQString("答え"_sj));
     Edit1->setGeometry(496, 112, 89, 20);
 
     for (int k = 1; k <= 25; ++k) {
@@ -113,6 +115,7 @@ void TTangomasuMain::CreateControls() {
     Panel27()->SetCaptionFont(WindowFont(12), clr::Black);
 
     Memo1 = new QPlainTextEdit(client_);
+    Memo1->setAccessibleName(toQString("ヒント"_sj));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(496, 272, 89, 129);
     Memo1->setReadOnly(true);
@@ -287,7 +290,7 @@ void TTangomasuMain::SpeedButton1Click() {
     Image1->show(); // the background stays behind the dialog
 
     const bool accepted = TangomasuData->ShowModalOk();
-    // The dialog belongs to no window, so nothing hands the keyboard back to this one.
+    // Not every platform hands the keyboard back to this window when a modal dialog closes.
     activateWindow();
     if (!accepted) {
         Image1->hide();
