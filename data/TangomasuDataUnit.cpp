@@ -1,12 +1,16 @@
 #include "data/TangomasuDataUnit.h"
 
+#include "data/DataFiles.h"
 #include "platform/MessageBoxes.h"
 #include "platform/QtText.h"
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -21,6 +25,43 @@ constexpr QSize ClientSize(496, 316);
 
 Bytes NewFileName() {
     return "NewFile1.tmd";
+}
+
+QComboBox* FilterBox(QFileDialog* dialog) {
+    return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+QLineEdit* FileNameBox(QFileDialog* dialog) {
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// Gives `dialog` the entries of `filter` with entry `index` (1-based) chosen. Qt would show
+// each entry with its runs of spaces made one and its ends trimmed; since it takes an entry's
+// patterns by position, its box can show the descriptions exactly as the filter writes them.
+void SetFilter(QFileDialog* dialog, const Bytes& filter, int index) {
+    const std::vector<FileDialogFilterEntry> entries = FileDialogFilterEntries(filter);
+    QStringList nameFilters;
+    for (const FileDialogFilterEntry& entry : entries)
+        nameFilters << entry.NameFilter;
+    dialog->setNameFilters(nameFilters);
+    if (index >= 1 && index <= nameFilters.size())
+        dialog->selectNameFilter(nameFilters[index - 1]);
+    if (QComboBox* box = FilterBox(dialog)) {
+        for (int i = 0; i < box->count() && i < static_cast<int>(entries.size()); ++i)
+            box->setItemText(i, entries[static_cast<std::size_t>(i)].Description);
+    }
+}
+
+// The entry (1-based) chosen in `dialog`.
+int ChosenFilterIndex(QFileDialog* dialog) {
+    if (const QComboBox* box = FilterBox(dialog))
+        return box->currentIndex() + 1;
+    return 1;
+}
+
+// The path `dialog` was confirmed with.
+QString ChosenPath(const QFileDialog* dialog) {
+    return dialog->selectedFiles().value(0);
 }
 
 } // namespace
@@ -50,22 +91,7 @@ void TTangomasuData::CreateControls() {
     // Aligned to the right, below the top-aligned toolbar.
     Panel1->setGeometry(ClientSize.width() - 89, 33, 89, ClientSize.height() - 33);
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    for (QFileDialog* dialog : {OpenDialog1, SaveDialog1}) {
-        // Our own dialog on every platform, the same for the user and for the tests.
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setFont(font());
-    }
-    // What the classic open and save dialogs do when nothing else is set: a typed name of a
-    // file that does not exist is accepted, and saving over a file is not questioned.
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    // OpenDialog1 and SaveDialog1 are made when they are first needed.
 
     BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), Panel1);
     BitBtn1->setGeometry(8, 48, 75, 25);
@@ -217,8 +243,6 @@ void TTangomasuData::BitBtn3Click() {
         for (int row = 1; row <= WordRows; ++row)
             StringGrid1->SetCells(column, row, Bytes());
     OpenDialogFileName.clear();
-    if (auto* name = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->clear();
     Ver2Loaded = 0;
     DataFileName = NewFileName();
     SetCaption(DataFileName);
@@ -232,14 +256,132 @@ void TTangomasuData::BitBtn4Click() {
 
 // --- Files ---
 
+// Open.
 void TTangomasuData::SpeedButton2Click() {
-    // Opening a puzzle data file comes with the file functions.
+    const std::optional<QString> chosen = ExecuteOpenDialog(DataFileFilter());
+    if (!chosen)
+        return;
+    DataFileName = FileNameOf(*chosen);
+    SetCaption(DataFileName);
+    // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file
+    // is read whole first, so one that fails part-way leaves the grid as it was.
+    SetGridWords(ReadDataFile(*chosen));
 }
 
+// Save.
 void TTangomasuData::SpeedButton3Click() {
-    // Saving a puzzle data file comes with the file functions.
+    CheckWordList();
+    WordCount = CountWords(GridWords());
+    if (WordCount < 25) {
+        InformationBox("単語を25個以上入力してください"_sj, this);
+        return;
+    }
+    // An imported list is saved as a data file: its name gets the data files' extension,
+    // and keeps it even when this save is cancelled.
+    if (Ver2Loaded == 1)
+        DataFileName = ReplaceExtensionWithTmd(DataFileName);
+    const std::optional<QString> chosen = ExecuteSaveDialog(DataFileFilter(), DataFileName);
+    if (!chosen)
+        return;
+    DataFileName = FileNameOf(*chosen);
+    SetCaption(DataFileName);
+    // Rows 1..40 of column 1 and then column 2, CR LF after each. The earlier file is
+    // replaced only once the new one is whole.
+    WriteDataFile(*chosen, GridWords());
 }
 
+// Import a version-2 word file.
 void TTangomasuData::SpeedButton1Click() {
-    // Importing a version-2 word file comes with the file functions.
+    const std::optional<QString> chosen = ExecuteOpenDialog(Ver2FileFilter());
+    if (!chosen)
+        return;
+    Ver2Loaded = 1;
+    DataFileName = FileNameOf(*chosen);
+    SetCaption(DataFileName);
+    // The first 80 lines, read whole before any cell changes; N words and N hints into rows
+    // 1..N without their delimiters. Rows N+1..40 keep what they held.
+    const DataFileLines lines = ReadDataFileLines(*chosen);
+    const int wordCount = Ver2WordCount(lines);
+    WordGrid words = GridWords();
+    StoreVer2Words(lines, wordCount, words);
+    SetGridWords(std::move(words));
+}
+
+// --- The file dialogs ---
+
+QFileDialog* TTangomasuData::MakeFileDialog(const char* name) {
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(QString::fromLatin1(name));
+    // Our own dialog on every platform, the same for the user and for the tests; the filter
+    // box shows the entries' descriptions only.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setFont(font());
+    // A typed name of a file that does not exist is accepted, as the classic dialogs do.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
+}
+
+QFileDialog* TTangomasuData::OpenDialog1() {
+    if (!openDialog1_) {
+        openDialog1_ = MakeFileDialog("OpenDialog1");
+        openDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    return openDialog1_;
+}
+
+QFileDialog* TTangomasuData::SaveDialog1() {
+    if (!saveDialog1_) {
+        saveDialog1_ = MakeFileDialog("SaveDialog1");
+        saveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
+        // Saving over a file is not questioned; no extension is added to a typed name.
+        saveDialog1_->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    return saveDialog1_;
+}
+
+QString TTangomasuData::FolderToShow() const {
+    return LastFileFolder.isEmpty() ? QDir::currentPath() : LastFileFolder;
+}
+
+void TTangomasuData::RememberFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    // A folder that was not there (a save that failed) is not worth returning to.
+    if (QFileInfo(folder).isDir())
+        LastFileFolder = folder;
+}
+
+std::optional<QString> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
+    QFileDialog* dialog = OpenDialog1();
+    SetFilter(dialog, filter, OpenDialogFilterIndex);
+    if (!OpenDialogFileName.isEmpty() && QFileInfo(OpenDialogFileName).absoluteDir().exists()) {
+        dialog->selectFile(OpenDialogFileName);
+    } else {
+        dialog->setDirectory(FolderToShow());
+        if (QLineEdit* name = FileNameBox(dialog))
+            name->setText(OpenDialogFileName);
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = ChosenPath(dialog);
+    OpenDialogFileName = chosen;
+    OpenDialogFilterIndex = ChosenFilterIndex(dialog);
+    RememberFolderOf(chosen);
+    return chosen;
+}
+
+std::optional<QString> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
+                                                         const Bytes& fileName) {
+    QFileDialog* dialog = SaveDialog1();
+    dialog->setDirectory(FolderToShow());
+    // The filter before the name: choosing an entry gives the proposed name the entry's
+    // extension in Qt's save dialog, and the name is proposed as it is.
+    SetFilter(dialog, filter, SaveDialogFilterIndex);
+    dialog->selectFile(toQString(fileName));
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = ChosenPath(dialog);
+    SaveDialogFilterIndex = ChosenFilterIndex(dialog);
+    RememberFolderOf(chosen);
+    return chosen;
 }

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class TBitBtn;
 class TPanel;
 class TSpeedButton;
@@ -39,8 +41,10 @@ public:
 
     TStringGrid* StringGrid1;
     TPanel* Panel1;
-    QFileDialog* OpenDialog1;
-    QFileDialog* SaveDialog1;
+    // The file dialogs are made on their first use (building one takes longer than the rest
+    // of the program's start) and then kept for the whole run.
+    QFileDialog* OpenDialog1();
+    QFileDialog* SaveDialog1();
     TBitBtn* BitBtn1;
     TBitBtn* BitBtn2;
     TBitBtn* BitBtn3;
@@ -66,9 +70,31 @@ private:
     WordGrid GridWords() const;
     void SetGridWords(WordGrid words);
 
+    // Shows OpenDialog1 or SaveDialog1 with `filter`; the chosen path, or nothing when it
+    // was cancelled.
+    std::optional<QString> ExecuteOpenDialog(const Bytes& filter);
+    std::optional<QString> ExecuteSaveDialog(const Bytes& filter, const Bytes& fileName);
+    QFileDialog* MakeFileDialog(const char* name);
+    QString FolderToShow() const;
+    void RememberFolderOf(const QString& path);
+
+    QFileDialog* openDialog1_ = nullptr;
+    QFileDialog* saveDialog1_ = nullptr;
+
+    // What the file dialogs remember of their last confirmed use. Cancelling one forgets what
+    // was done in it.
+    //
     // The full path OpenDialog1 proposes: the one chosen at its last confirmed use (by the
     // open and the import alike), emptied by clear all.
     QString OpenDialogFileName;
+    // The entry (1-based) of the filter each dialog preselects: the one chosen at its last
+    // confirmed use, whichever filter text it was shown with then (the open and the import
+    // share OpenDialog1, and both filters have their own files first and all files second).
+    int OpenDialogFilterIndex = 1;
+    int SaveDialogFilterIndex = 1;
+    // The folder of the last confirmed open, import or save: the save dialog shows it, and so
+    // does the open dialog when it has no path to propose. Empty at first: the working folder.
+    QString LastFileFolder;
 
     QSize centredOuterSize_; // the outer size the dialog was last centred with
 };

@@ -410,15 +410,28 @@ void TestDataDialog::centredOnScreen() {
 }
 
 void TestDataDialog::fileDialogs() {
-    for (QFileDialog* dialog : {dialog_->OpenDialog1, dialog_->SaveDialog1}) {
-        QVERIFY(dialog);
+    // Made on their first use, not with the dialog, and then kept.
+    QVERIFY(dialog_->findChildren<QFileDialog*>().isEmpty());
+    QFileDialog* open = dialog_->OpenDialog1();
+    QFileDialog* save = dialog_->SaveDialog1();
+    QCOMPARE(dialog_->OpenDialog1(), open);
+    QCOMPARE(dialog_->SaveDialog1(), save);
+    QVERIFY(open != save);
+    QCOMPARE(dialog_->findChildren<QFileDialog*>().size(), 2);
+    for (QFileDialog* dialog : {open, save}) {
         QCOMPARE(dialog->parent(), dialog_.get());
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QVERIFY(dialog->defaultSuffix().isEmpty());
+        QCOMPARE(dialog->font(), dialog_->font());
     }
-    QCOMPARE(dialog_->OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
-    QCOMPARE(dialog_->SaveDialog1->objectName(), QStringLiteral("SaveDialog1"));
-    QCOMPARE(dialog_->OpenDialog1->acceptMode(), QFileDialog::AcceptOpen);
-    QCOMPARE(dialog_->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(open->objectName(), QStringLiteral("OpenDialog1"));
+    QCOMPARE(save->objectName(), QStringLiteral("SaveDialog1"));
+    QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog_->findChild<QFileDialog*>(QStringLiteral("OpenDialog1")), open);
+    QCOMPARE(dialog_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")), save);
 }
 
 // --- OK, Cancel, clear all, check ---
@@ -620,10 +633,6 @@ void TestDataDialog::clearAllConfirmed() {
     dialog_->DataFileName = "lesson.tmw";
     dialog_->setWindowTitle(QStringLiteral("lesson.tmw"));
     Ver2Loaded = 1;
-    dialog_->OpenDialog1->selectFile(QDir::temp().filePath(QStringLiteral("lesson.tmw")));
-    auto* openName = dialog_->OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(openName);
-    QVERIFY(!openName->text().isEmpty());
     ShowDialog();
 
     SeenBox seen;
@@ -639,7 +648,6 @@ void TestDataDialog::clearAllConfirmed() {
     QCOMPARE(dialog_->DataFileName, Bytes("NewFile1.tmd"));
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("NewFile1.tmd"));
     QCOMPARE(Ver2Loaded, 0);
-    QVERIFY(openName->text().isEmpty());
     QVERIFY(dialog_->WordTable == SentinelTable());
     QCOMPARE(dialog_->WordCount, 33);
 
