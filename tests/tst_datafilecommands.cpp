@@ -384,6 +384,8 @@ private slots:
     void cleanup();
 
     void fileDialogsMadeOnFirstUse();
+    void fileNameOfAPath_data();
+    void fileNameOfAPath();
     void saveThenOpenGivesTheSameGrid();
     void saveWithTooFewWordsWritesNothing();
     void nameWithoutExtensionUsedAsTyped();
@@ -520,6 +522,25 @@ void TestDataFileCommands::fileDialogsMadeOnFirstUse() {
     QCOMPARE(dialog_->findChildren<QFileDialog*>().size(), 2);
     QCOMPARE(dialog_->SaveDialog1(),
              dialog_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")));
+}
+
+void TestDataFileCommands::fileNameOfAPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Bytes>("name");
+    QTest::newRow("folder dropped") << "/home/t/lists/lesson.tmw" << Bytes("lesson.tmw");
+    QTest::newRow("bare name") << "words" << Bytes("words");
+    QTest::newRow("Japanese in CP932") << Q("/tmp/どうぶつ.tmd"_sj) << "どうぶつ.tmd"_sj;
+    QTest::newRow("half-width kana") << Q("ﾃｽﾄ.tmd"_sj) << "ﾃｽﾄ.tmd"_sj;
+    QTest::newRow("a character CP932 lacks")
+        << QStringLiteral("/tmp/a") + QString::fromUtf8("\xF0\x9F\x98\x80") +
+               QString(QChar(0x00E9)) + QStringLiteral("b.tmd")
+        << Bytes("a??b.tmd");
+}
+
+void TestDataFileCommands::fileNameOfAPath() {
+    QFETCH(QString, path);
+    QFETCH(Bytes, name);
+    QCOMPARE(FileNameOf(path), name);
 }
 
 // --- Save and open ---
