@@ -164,27 +164,34 @@ struct ModalRun {
 // is shown modally, and again each time a window over it has gone.
 class ModalAnswers {
 public:
-    explicit ModalAnswers(std::vector<ModalRun::Step> steps) : run_(std::make_shared<ModalRun>()) {
+    explicit ModalAnswers(std::vector<ModalRun::Step> steps)
+        : run_(std::make_shared<ModalRun>()), poll_(std::make_shared<std::function<void()>>()) {
         run_->steps = std::move(steps);
-        auto run = run_;
-        auto last = std::make_shared<QPointer<QWidget>>();
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [run, last, poll] {
+        // The timers hold the poll weakly: it ends with this object.
+        std::weak_ptr<std::function<void()>> poll = poll_;
+        const auto again = [poll] {
+            if (auto next = poll.lock())
+                QTimer::singleShot(10, [poll] {
+                    if (auto self = poll.lock())
+                        (*self)();
+                });
+        };
+        *poll_ = [run = run_.get(), again, last = QPointer<QWidget>()]() mutable {
             if (run->stopped)
                 return;
             QWidget* modal = QApplication::activeModalWidget();
-            const bool fresh = modal && modal->isVisible() && modal != last->data();
+            const bool fresh = modal && modal->isVisible() && modal != last.data();
             if (!fresh) {
                 // A window that went away makes the one below it fresh again.
-                if (last->data() && last->data() != modal)
-                    *last = nullptr;
-                QTimer::singleShot(10, *poll);
+                if (last.data() && last.data() != modal)
+                    last = nullptr;
+                again();
                 return;
             }
-            *last = modal;
+            last = modal;
             // The next poll is due before a step runs, since a step may open a window of its
             // own and wait in it.
-            QTimer::singleShot(10, *poll);
+            again();
             if (run->answered >= int(run->steps.size())) {
                 run->problems << QStringLiteral("unexpected window %1 \"%2\"")
                                      .arg(modal->objectName(), modal->windowTitle());
@@ -197,7 +204,10 @@ public:
             const ModalRun::Step step = run->steps[std::size_t(run->answered++)];
             step(modal, *run);
         };
-        QTimer::singleShot(0, *poll);
+        QTimer::singleShot(0, [poll] {
+            if (auto self = poll.lock())
+                (*self)();
+        });
     }
     ~ModalAnswers() { run_->stopped = true; }
     ModalAnswers(const ModalAnswers&) = delete;
@@ -218,6 +228,7 @@ public:
 
 private:
     std::shared_ptr<ModalRun> run_;
+    std::shared_ptr<std::function<void()>> poll_;
 };
 
 #define CHECK_ANSWERS(answers, count)                                                              \
