@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Every benchmark of Tangomasu, each figure printed beside the goal it is measured against:
+#   start-up     exec -> idle screen painted, and peak memory, against two bare windows
+#   cues         play request -> first sample at a PulseAudio null sink; clips whole
+#   answer       Enter in the answer box -> status line, cell and cue request done
+#   open         a 100 MB word list without a line end, opened and imported
+#
+#   bash bench/run_all.sh [BUILD_DIR]      (default build-bench; installs what is missing,
+#                                           builds with -DTANGOMASU_BENCH=ON, then measures)
+#
+# Each part starts its own private Xvfb (:95, or BENCH_DISPLAY) and sound server and ends
+# them. RUNS (default 10) sets the start-up runs and cue plays. The figures are figures: the
+# script fails only when a measurement could not be made.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$top/build-bench}
+runs=${RUNS:-10}
+
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev
+          libsndfile1-dev fonts-ipafont-gothic libx11-dev libxdamage-dev xvfb pulseaudio
+          pulseaudio-utils imagemagick)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    as_root=()
+    [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
+        "${missing[@]}"
+fi
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANGOMASU_BENCH=ON \
+    -DBUILD_TESTING=ON >/dev/null
+cmake --build "$build" --target Tangomasu3 tangomasu_sounds paint_watch bench_bare \
+    bench_bare_audio bench_cues bench_answer bench_open
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+{
+    echo "Tangomasu benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo "machine: $(nproc) CPUs, $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)," \
+        "$(free -m | awk '/^Mem:/ { printf "%.1f GiB", $2 / 1024 }') memory; load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+
+    bash "$top/bench/startup.sh" "$build" "$runs"
+    echo
+
+    bash "$top/bench/cues.sh" "$build" "$runs"
+    echo
+
+    # QtTest prints "RESULT : Class::function():"row":" and the figure on the next line; the
+    # median of five runs of each row.
+    answer_figures() {
+        local out
+        out=$(cd "$build" && "$build/bench/bench_answer" -median 5 2>&1) || {
+            echo "answer: the benchmark failed:"
+            grep -E "FAIL|Loc:" <<<"$out" | sed 's/^/  /'
+            return 1
+        }
+        awk -v players="$1" '
+            /^RESULT/ { sub(/^RESULT : BenchAnswer::/, ""); sub(/:$/, ""); name = $0; next }
+            name != "" && /msecs per iteration/ {
+                ms = $1
+                printf "  %-34s %9.4f ms\n", name, ms
+                if (name ~ /^answer/ && ms > worst) { worst = ms; slowest = name }
+                name = "" }
+            END { printf "  slowest answer, %s: %.4f ms, %s (goal <= 1 ms)  %s\n", players, worst,
+                         slowest, worst <= 1.0 ? "met" : "NOT MET" }' <<<"$out"
+    }
+    echo "answer: Enter in the answer box -> status line, cell and cue request done (QBENCHMARK,"
+    echo "median of 5); a hit includes hiding the cell again for the next round (see the last row)"
+    echo " with stand-in players that record the requests:"
+    answer_figures "stand-in players"
+    echo " with the real OpenAL players on a null sink:"
+    (
+        source "$top/bench/env.sh"
+        bench_env_begin
+        bench_start_pulse
+        BENCH_ANSWER_PLAYERS=real answer_figures "real players"
+    )
+    echo
+
+    echo "open: a 100 MB word list without a line end"
+    (cd "$build" && "$build/bench/bench_open" 100) | sed 's/^/  /'
+} 2>&1 | tee "$log"
+
+echo
+echo "== goals"
+grep -E "goal" "$log" | grep -vE "^  (pinpon|boo|bingo)" | sed -E 's/^ +/  /'
