@@ -7,10 +7,21 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstallFontSubstitutions();
+    // The game speaks Japanese, and so should the toolkit's own texts: the file dialogs, the
+    // edit boxes' context menus. Without the translation installed they stay in English.
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japanese);
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitTexts);
     Application().Title = "Tangomasu";
     Application().HelpFile = "Tangomasu.hlp";
     QApplication::setApplicationName(QStringLiteral("Tangomasu"));

@@ -237,7 +237,9 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
     auto* frameWatch = new QTimer(this);
     frameWatch->setInterval(50);
     connect(frameWatch, &QTimer::timeout, this, [this, frameWatch] {
-        if (frameGeometry().size() != geometry().size()) {
+        // Only a frame that differs from the one the last fit allowed for calls for a new
+        // fit; a size the user has chosen since is left alone.
+        if (frameGeometry().size() - geometry().size() != fittedFrame_) {
             FitOuterSize();
             framePolls_ = 0;
         }
@@ -255,8 +257,8 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
 void TTangomasuMain::FitOuterSize() {
     // 640×480 is the outer size, frame included, in the middle of the screen.
     const QSize outer(640, 480);
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(outer - frame);
+    fittedFrame_ = frameGeometry().size() - geometry().size();
+    resize(outer - fittedFrame_);
     if (const QScreen* s = screen()) {
         const QRect area = s->geometry();
         move(area.x() + (area.width() - outer.width()) / 2,

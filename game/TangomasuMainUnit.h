@@ -110,4 +110,5 @@ private:
     Bytes soundSetupMessage_;
     bool shownBefore_ = false;
     int framePolls_ = 0;
+    QSize fittedFrame_; // the frame the outer size was last fitted to
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The one crossing between the program's CP932 bytes and Qt's QString, used only at widgets.
+// The one crossing between the program's CP932 bytes and Qt's QString: at widgets, and where a
+// file name chosen in a dialog becomes the program's bytes.
 
 #include "platform/Text.h"
 

@@ -24,12 +24,17 @@ struct SeenBox {
 // calls `answer` on it. `seen` is filled in when the box is a message box.
 inline void WhenModalAppears(std::function<void(QWidget*)> answer, SeenBox* seen = nullptr,
                              QWidget* notThis = nullptr, int timeoutMs = 5000) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=]() {
+    // One polling timer that deletes itself once it has answered or given up, so nothing
+    // outlives the wait.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [=]() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal != notThis && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
             if (seen) {
                 seen->appeared = true;
                 if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -43,12 +48,12 @@ inline void WhenModalAppears(std::function<void(QWidget*)> answer, SeenBox* seen
                 }
             }
             answer(modal);
-            return;
+        } else if (waited->elapsed() >= timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
         }
-        if (timer->elapsed() < timeoutMs)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start();
 }
 
 inline void AnswerNextBoxWithKey(Qt::Key key, SeenBox* seen = nullptr, QWidget* notThis = nullptr) {
