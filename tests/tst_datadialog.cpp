@@ -1061,10 +1061,14 @@ void TestDataDialog::accessibleCells() {
     QCOMPARE(table->cellAt(2, 1)->text(QAccessible::Name), Q("赤い"_sj));
     QAccessibleTableCellInterface* cell = word->tableCellInterface();
     QVERIFY(cell);
+    // Qt hands out header cells that nobody owns; the accessibility cache takes them here so
+    // that the leak checker sees only what this program leaks.
     const QList<QAccessibleInterface*> columnHeaders = cell->columnHeaderCells();
+    const QList<QAccessibleInterface*> rowHeaders = cell->rowHeaderCells();
+    for (QAccessibleInterface* header : columnHeaders + rowHeaders)
+        QAccessible::registerAccessibleInterface(header);
     QCOMPARE(columnHeaders.size(), 1);
     QCOMPARE(columnHeaders.first()->text(QAccessible::Name), Q("単語"_sj));
-    const QList<QAccessibleInterface*> rowHeaders = cell->rowHeaderCells();
     QCOMPARE(rowHeaders.size(), 1);
     QCOMPARE(rowHeaders.first()->text(QAccessible::Name), QStringLiteral("3"));
 }

@@ -109,13 +109,22 @@ struct ModalScript {
 // kind the script expects, and acts on it. A window of the wrong kind is closed, so the test
 // fails instead of hanging.
 void RunModalScript(std::shared_ptr<ModalScript> script) {
+    // One polling timer that deletes itself when the script is done or has given up, so
+    // nothing outlives the test.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    auto finish = [poll] {
+        poll->stop();
+        poll->deleteLater();
+    };
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     auto last = std::make_shared<QPointer<QWidget>>();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=]() {
-        if (script->answered >= int(script->steps.size()))
+    QObject::connect(poll, &QTimer::timeout, poll, [=]() {
+        if (script->answered >= int(script->steps.size())) {
+            finish();
             return;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         const bool fresh = modal && modal->isVisible() && modal != last->data();
         if (fresh) {
@@ -147,11 +156,10 @@ void RunModalScript(std::shared_ptr<ModalScript> script) {
             }
         } else if (timer->elapsed() > 10000) {
             script->problems << QStringLiteral("window %1 never appeared").arg(script->answered);
-            return;
+            finish();
         }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start();
 }
 
 ModalStep PressButton(ModalStep::Target target, const char* name,
