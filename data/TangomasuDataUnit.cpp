@@ -127,20 +127,14 @@ void TTangomasuData::CreateControls() {
     setTabOrder(BitBtn2, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
 
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { BitBtn1Click(); }); });
+    ConnectHandler(BitBtn1, &QPushButton::clicked, this, &TTangomasuData::BitBtn1Click);
     // The Cancel button has no handler of its own: it closes the dialog with the Cancel result.
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { BitBtn3Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { BitBtn4Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { Guarded(this, [this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { Guarded(this, [this] { SpeedButton3Click(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { Guarded(this, [this] { SpeedButton1Click(); }); });
+    ConnectHandler(BitBtn3, &QPushButton::clicked, this, &TTangomasuData::BitBtn3Click);
+    ConnectHandler(BitBtn4, &QPushButton::clicked, this, &TTangomasuData::BitBtn4Click);
+    ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TTangomasuData::SpeedButton2Click);
+    ConnectHandler(SpeedButton3, &QToolButton::clicked, this, &TTangomasuData::SpeedButton3Click);
+    ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TTangomasuData::SpeedButton1Click);
 }
 
 bool TTangomasuData::ShowModalOk() {

@@ -152,16 +152,11 @@ void TTangomasuMain::CreateControls() {
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
 
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { BitBtn3Click(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { Guarded(this, [this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { Guarded(this, [this] { SpeedButton2Click(); }); });
+    ConnectHandler(BitBtn1, &QPushButton::clicked, this, &TTangomasuMain::BitBtn1Click);
+    ConnectHandler(BitBtn2, &QPushButton::clicked, this, &TTangomasuMain::BitBtn2Click);
+    ConnectHandler(BitBtn3, &QPushButton::clicked, this, &TTangomasuMain::BitBtn3Click);
+    ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TTangomasuMain::SpeedButton1Click);
+    ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TTangomasuMain::SpeedButton2Click);
 
     AboutBoxDlg1 = new TAboutBoxDlg(this);
 
@@ -179,8 +174,7 @@ void TTangomasuMain::CreateMenu() {
                        void (TTangomasuMain::*handler)()) {
         QAction* action = menu->addAction(toQString(caption));
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
+        ConnectHandler(action, &QAction::triggered, this, handler);
         return action;
     };
     File1 = MainMenu1->addMenu(toQString("ﾌｧｲﾙ(&F)"_sj));

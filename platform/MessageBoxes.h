@@ -6,9 +6,9 @@
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
 
+#include <QObject>
+#include <QWidget>
 #include <exception>
-
-class QWidget;
 
 // Caption "確認", a question mark, はい(&Y) (default, Enter) and いいえ(&N) (Esc). True only
 // for はい; いいえ, Esc and the close box all mean no.
@@ -30,4 +30,12 @@ template <class Steps> void Guarded(QWidget* owner, Steps&& steps) {
     } catch (const std::exception& error) {
         ErrorBox(Bytes(error.what()), owner);
     }
+}
+
+// Wires a control's event to a handler of its window, run inside the guard.
+template <class Sender, class Signal, class Window>
+void ConnectHandler(Sender* sender, Signal signal, Window* window, void (Window::*handler)()) {
+    QObject::connect(sender, signal, window, [window, handler] {
+        Guarded(window, [window, handler] { (window->*handler)(); });
+    });
 }
