@@ -50,6 +50,10 @@ bench_start_pulse() {
 bench_start_xvfb() {
     local display=${1:-:95}
     command -v Xvfb >/dev/null || { echo "bench: Xvfb is not installed (xvfb)" >&2; return 1; }
+    if [[ -e /tmp/.X${display#:}-lock || -e /tmp/.X11-unix/X${display#:} ]]; then
+        echo "bench: display $display is in use; choose another with BENCH_DISPLAY" >&2
+        return 1
+    fi
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$BENCH_WORK/xvfb.log" 2>&1 &
     bench_pids+=($!)
     local pid=$! i

@@ -104,8 +104,10 @@ long CheckedKiB() {
 }
 
 #ifdef SOAK_ASAN
+constexpr bool HeapChecked = true;
 const char* const CheckedMemory = "heap held (sanitizer's count)";
 #else
+constexpr bool HeapChecked = false;
 const char* const CheckedMemory = "resident memory";
 #endif
 
@@ -577,10 +579,13 @@ private slots:
                 atTen = CheckedKiB();
                 residentAtTen = ResidentKiB();
             }
-            if (game % 100 == 0)
+            if (game % 100 == 0 && HeapChecked)
                 std::printf("game %d: %.1f s, resident %.2f MiB, %s %.2f MiB\n", game,
                             double(clock.elapsed()) / 1000, double(ResidentKiB()) / 1024,
                             CheckedMemory, double(CheckedKiB()) / 1024);
+            else if (game % 100 == 0)
+                std::printf("game %d: %.1f s, resident %.2f MiB\n", game,
+                            double(clock.elapsed()) / 1000, double(ResidentKiB()) / 1024);
         }
         const long atEnd = CheckedKiB();
         const long residentAtEnd = ResidentKiB();
@@ -591,7 +596,7 @@ private slots:
         std::printf("%ld answers: %ld hits, %ld repeats, %ld misses, %ld empty; %ld hint "
                     "presses, %ld Esc\n",
                     answers_, hits_, repeats_, misses_, empties_, hints_, escapes_);
-        if (residentAtTen >= 0 && residentAtEnd >= 0)
+        if (HeapChecked && residentAtTen >= 0 && residentAtEnd >= 0)
             std::printf("resident memory: game 10 %.2f MiB, game %d %.2f MiB (%+.2f MiB)\n",
                         double(residentAtTen) / 1024, games, double(residentAtEnd) / 1024,
                         double(residentAtEnd - residentAtTen) / 1024);
