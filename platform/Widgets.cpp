@@ -131,8 +131,10 @@ Bytes TEdit::Text() const {
 }
 
 void TEdit::Clear() {
-    clear();
+    // setText, not clear(): clear() keeps the removed text for undo, so a box cleared after
+    // every answer would hold every answer of the run.
     validator_->accept(QString());
+    setText(QString());
 }
 
 // --- TPanel ---
