@@ -1,6 +1,5 @@
 // Tangomasu: a word bingo. The program entry makes the two windows and runs the game.
 
-#include "data/TangomasuDataUnit.h"
 #include "game/TangomasuMainUnit.h"
 #include "platform/Application.h"
 #include "platform/Widgets.h"
@@ -31,8 +30,8 @@ int main(int argc, char* argv[]) {
     Application().MainForm = &tangomasuMain;
     tangomasuMain.show();
 
-    // The dialog belongs to the main window, so the keyboard returns to the game when it closes.
-    TangomasuData = new TTangomasuData(&tangomasuMain);
+    // The data dialog is made at the first start command (DataDialog): it belongs to the main
+    // window, so the keyboard returns to the game when it closes.
 
     return app.exec();
 }

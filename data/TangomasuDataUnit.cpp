@@ -19,6 +19,12 @@
 int Ver2Loaded = 0;
 TTangomasuData* TangomasuData = nullptr;
 
+TTangomasuData* DataDialog(QWidget* owner) {
+    if (!TangomasuData)
+        TangomasuData = new TTangomasuData(owner);
+    return TangomasuData;
+}
+
 namespace {
 
 constexpr QSize ClientSize(496, 316);

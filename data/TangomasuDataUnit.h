@@ -99,5 +99,10 @@ private:
     QSize centredOuterSize_; // the outer size the dialog was last centred with
 };
 
-// The one data dialog of the run, made by the program entry after the main window.
+// The one data dialog of the run. It lives until the program ends, so the grid keeps its list
+// from one game to the next.
 extern TTangomasuData* TangomasuData;
+
+// The data dialog, made at its first use and owned by `owner`: building it (a grid of 123
+// cells) need not delay the first sight of the game.
+TTangomasuData* DataDialog(QWidget* owner);

@@ -285,7 +285,8 @@ void TTangomasuMain::SpeedButton1Click() {
     Image3->hide();
     Image1->show(); // the background stays behind the dialog
 
-    const bool accepted = TangomasuData->ShowModalOk();
+    TTangomasuData* const dialog = DataDialog(this);
+    const bool accepted = dialog->ShowModalOk();
     // Not every platform hands the keyboard back to this window when a modal dialog closes.
     activateWindow();
     if (!accepted) {
@@ -301,9 +302,9 @@ void TTangomasuMain::SpeedButton1Click() {
 
     random_->Randomize();
     // Playing, no attempts yet, 25 distinct rows drawn onto the cells, the free centre.
-    Game.NewGame(TangomasuData->WordTable, TangomasuData->WordCount, *random_);
+    Game.NewGame(dialog->WordTable, dialog->WordCount, *random_);
 
-    SetCaption("Tangomasu-" + TangomasuData->DataFileName);
+    SetCaption("Tangomasu-" + dialog->DataFileName);
     Edit1->Clear();
     Edit1->setFocus();
 }
