@@ -8,6 +8,7 @@
 #include "platform/QtText.h"
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
+#include "tests/ByteFixtures.h"
 #include "tests/ModalBoxes.h"
 #include "tests/testsupport.h"
 
@@ -27,24 +28,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-Q_DECLARE_METATYPE(Bytes)
-
-namespace QTest {
-// Bytes in failure messages: printable ASCII as it is, every other byte in hex.
-template <> char* toString(const Bytes& bytes) {
-    QByteArray shown = "\"";
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F)
-            shown += c;
-        else
-            shown += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
-    }
-    shown += "\" (" + QByteArray::number(qsizetype(bytes.size())) + " bytes)";
-    return qstrdup(shown.constData());
-}
-} // namespace QTest
 
 namespace {
 

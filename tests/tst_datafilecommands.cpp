@@ -11,6 +11,7 @@
 #include "platform/StringGrid.h"
 #include "platform/TextFile.h"
 #include "platform/Widgets.h"
+#include "tests/ByteFixtures.h"
 #include "tests/testsupport.h"
 
 #include <QComboBox>
@@ -31,40 +32,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-Q_DECLARE_METATYPE(Bytes)
-Q_DECLARE_METATYPE(WordGrid)
-
-namespace {
-// Printable ASCII as it is, every other byte in hex.
-QByteArray Shown(const Bytes& bytes) {
-    QByteArray shown = "\"";
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F)
-            shown += c;
-        else
-            shown += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
-    }
-    return shown + "\"";
-}
-} // namespace
-
-namespace QTest {
-template <> char* toString(const Bytes& bytes) {
-    return qstrdup(Shown(bytes) + " (" + QByteArray::number(qsizetype(bytes.size())) + " bytes)");
-}
-// The rows that hold anything, as row:word/hint.
-template <> char* toString(const WordGrid& grid) {
-    QByteArray shown;
-    for (int row = 1; row <= WordRows; ++row) {
-        if (!grid.Words[row].empty() || !grid.Hints[row].empty())
-            shown += QByteArray::number(row) + ':' + Shown(grid.Words[row]) + '/' +
-                     Shown(grid.Hints[row]) + ' ';
-    }
-    return qstrdup(shown.isEmpty() ? QByteArray("<empty>") : shown);
-}
-} // namespace QTest
 
 namespace {
 
@@ -117,16 +84,6 @@ Bytes Word(int k) {
 }
 Bytes Hint(int k) {
     return "ﾋﾝﾄ"_sj + std::to_string(k);
-}
-
-// A grid whose every cell differs, so that a shifted or changed cell shows.
-WordGrid NumberedGrid(const char* prefix) {
-    WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
-        grid.Words[row] = prefix + std::string("w") + std::to_string(row);
-        grid.Hints[row] = prefix + std::string("h") + std::to_string(row);
-    }
-    return grid;
 }
 
 // --- The modal windows a command opens, answered one after another ---

@@ -6,6 +6,7 @@
 #include "platform/Cp932.h"
 #include "platform/PlatformError.h"
 #include "platform/TextFile.h"
+#include "tests/ByteFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,16 +47,6 @@ Bytes RaisedMessage(const std::function<void()>& call) {
         return error.message();
     }
     return "<nothing raised>";
-}
-
-// A grid whose every cell is different, so that a swapped or shifted cell shows.
-WordGrid NumberedGrid(const char* prefix) {
-    WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
-        grid.Words[row] = prefix + std::string("w") + std::to_string(row);
-        grid.Hints[row] = prefix + std::string("h") + std::to_string(row);
-    }
-    return grid;
 }
 
 struct WriteFaultScope {
