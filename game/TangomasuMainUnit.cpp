@@ -69,6 +69,7 @@ void TTangomasuMain::CreateControls() {
     Image2->setGeometry(90, 355, 357, 50);
     Image3 = new TImage("Image3", QStringLiteral("title"), QSize(480, 360), true, client_);
     Image3->setGeometry(80, 40, 481, 361);
+    Image3->RenderAhead(); // the title picture is the first thing the idle screen shows
 
     Edit1 = new TEdit("Edit1", 12, client_);
     // The answer box has no label on screen; a screen reader still says what it is for.

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgRenderer>
 
 namespace {
@@ -31,11 +32,13 @@ void InstallFontSubstitutions() {
                                 QStringLiteral("Noto Sans CJK JP")});
 }
 
-QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+namespace {
+// Safe on any thread: a QImage, unlike a QPixmap, may be painted away from the GUI thread.
+QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
     if (renderer.isValid()) {
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
@@ -45,7 +48,12 @@ QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
         painter.setPen(Qt::darkGray);
         painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
     }
-    return pixmap;
+    return image;
+}
+} // namespace
+
+QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
+    return QPixmap::fromImage(ArtworkImage(name, size, devicePixelRatio));
 }
 
 QIcon GlyphIcon(const QString& normal, const QString& disabled) {
@@ -242,8 +250,19 @@ TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void TImage::RenderAhead() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    renderingAhead_ = std::async(std::launch::async, ArtworkImage, artwork_, pictureSize_, ratio);
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() && renderingAhead_.valid()) {
+        QImage ahead = renderingAhead_.get();
+        if (ahead.devicePixelRatio() == ratio)
+            picture_ = QPixmap::fromImage(std::move(ahead));
+    }
     if (picture_.isNull() || picture_.devicePixelRatio() != ratio)
         picture_ = ArtworkPixmap(artwork_, pictureSize_, ratio);
     QPainter painter(this);

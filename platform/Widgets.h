@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QValidator>
 #include <QWidget>
+#include <future>
 
 class QLabel;
 
@@ -125,6 +126,9 @@ public:
            QWidget* parent);
     const QString& Artwork() const { return artwork_; }
     QSize PictureSize() const { return pictureSize_; }
+    // Starts rendering the picture on a worker thread, for a picture that is on screen from
+    // the start: its first paint then finds it ready instead of rendering it.
+    void RenderAhead();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -134,4 +138,5 @@ private:
     QSize pictureSize_;
     bool centered_;
     QPixmap picture_;
+    std::future<QImage> renderingAhead_;
 };
