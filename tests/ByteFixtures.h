@@ -1,11 +1,14 @@
 #pragma once
 // What the tests of the program's bytes share: readable failure messages for byte strings and
-// word grids, and a grid whose every cell differs.
+// word grids, a grid whose every cell differs, files written and read byte for byte, and a
+// write that fails the way a full disk does.
 
 #include "data/WordList.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QMetaType>
 #include <QTest>
 #include <string>
@@ -52,3 +55,22 @@ inline WordGrid NumberedGrid(const char* prefix) {
     }
     return grid;
 }
+
+inline void WriteRaw(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadRaw(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot open>";
+    return file.readAll();
+}
+
+// Every write fails with `osError` while the scope lasts.
+struct WriteFaultScope {
+    explicit WriteFaultScope(int osError) { textfile_testing::FailWritesWith(osError); }
+    ~WriteFaultScope() { textfile_testing::FailWritesWith(0); }
+};

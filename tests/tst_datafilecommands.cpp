@@ -12,6 +12,7 @@
 #include "platform/TextFile.h"
 #include "platform/Widgets.h"
 #include "tests/ByteFixtures.h"
+#include "tests/SilentPlayer.h"
 #include "tests/testsupport.h"
 
 #include <QComboBox>
@@ -47,24 +48,6 @@ constexpr int DiskFullError = 112; // ERROR_DISK_FULL
 #else
 constexpr int DiskFullError = ENOSPC;
 #endif
-
-struct WriteFaultScope {
-    explicit WriteFaultScope(int osError) { textfile_testing::FailWritesWith(osError); }
-    ~WriteFaultScope() { textfile_testing::FailWritesWith(0); }
-};
-
-void WriteRaw(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadRaw(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open>";
-    return file.readAll();
-}
 
 // A puzzle data file as the program writes it.
 void WriteList(const QString& path, const WordGrid& grid) {
@@ -221,6 +204,17 @@ void Note(QFileDialog* dialog, ModalRun& run) {
     run.dialogs.push_back(seen);
 }
 
+// Picks filter entry `filterIndex` (1-based; 0 leaves it) with the keys, as a person would.
+void SelectFilterEntry(QFileDialog* dialog, int filterIndex) {
+    if (filterIndex <= 0)
+        return;
+    auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    while (box && box->currentIndex() < filterIndex - 1)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box && box->currentIndex() > filterIndex - 1)
+        QTest::keyClick(box, Qt::Key_Up);
+}
+
 // Chooses the filter entry `filterIndex` (1-based; 0 leaves it) with the keyboard, types
 // `path` into the file name box and presses the dialog's Open or Save button. `thenMakeFolder`
 // puts a folder where the chosen file is, the moment it has been chosen: a file that is a
@@ -231,13 +225,7 @@ ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = f
         if (!dialog)
             return;
         Note(dialog, run);
-        if (filterIndex > 0) {
-            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            while (box && box->currentIndex() < filterIndex - 1)
-                QTest::keyClick(box, Qt::Key_Down);
-            while (box && box->currentIndex() > filterIndex - 1)
-                QTest::keyClick(box, Qt::Key_Up);
-        }
+        SelectFilterEntry(dialog, filterIndex);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         if (!name || !buttons) {
@@ -278,13 +266,7 @@ ModalRun::Step CancelFileDialog(int filterIndex = 0, QString typed = {}) {
         if (!dialog)
             return;
         Note(dialog, run);
-        if (filterIndex > 0) {
-            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            while (box && box->currentIndex() < filterIndex - 1)
-                QTest::keyClick(box, Qt::Key_Down);
-            while (box && box->currentIndex() > filterIndex - 1)
-                QTest::keyClick(box, Qt::Key_Up);
-        }
+        SelectFilterEntry(dialog, filterIndex);
         if (!typed.isEmpty()) {
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 name->setText(typed);
@@ -333,14 +315,6 @@ ModalRun::Step PressInDataDialog(const char* button) {
 }
 
 // --- Sound for the main window: players that play nothing ---
-
-class SilentPlayer : public CuePlayer {
-public:
-    void Open(const Bytes&) override {}
-    void Stop() override {}
-    void Rewind() override {}
-    void Play() override {}
-};
 
 } // namespace
 

@@ -26,19 +26,6 @@ QByteArray Q(const Bytes& bytes) {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-void WriteRaw(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadRaw(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open>";
-    return file.readAll();
-}
-
 // The message a call raises, or "<nothing raised>".
 Bytes RaisedMessage(const std::function<void()>& call) {
     try {
@@ -48,11 +35,6 @@ Bytes RaisedMessage(const std::function<void()>& call) {
     }
     return "<nothing raised>";
 }
-
-struct WriteFaultScope {
-    explicit WriteFaultScope(int osError) { textfile_testing::FailWritesWith(osError); }
-    ~WriteFaultScope() { textfile_testing::FailWritesWith(0); }
-};
 
 #ifdef _WIN32
 constexpr int DiskFullError = 112; // ERROR_DISK_FULL

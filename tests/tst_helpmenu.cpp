@@ -4,6 +4,7 @@
 // before either).
 
 #include "ModalBoxes.h"
+#include "SilentPlayer.h"
 #include "game/TangomasuMainUnit.h"
 #include "platform/AboutBox.h"
 #include "platform/Application.h"
@@ -18,14 +19,6 @@
 #include <memory>
 
 namespace {
-
-class SilentPlayer : public CuePlayer {
-public:
-    void Open(const Bytes&) override {}
-    void Stop() override {}
-    void Rewind() override {}
-    void Play() override {}
-};
 
 QString PageShown() {
     THelpWindow* window = HelpViewer::Window();
