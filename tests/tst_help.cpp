@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <memory>
 
@@ -83,6 +84,8 @@ private slots:
 
     void shippedTopicsAreReachable();
     void bookMatchesShippedFiles();
+    void soundsPageTellsWhereSoundsAreLookedUp_data();
+    void soundsPageTellsWhereSoundsAreLookedUp();
 
 private:
     std::unique_ptr<QWidget> MainForm_;
@@ -515,6 +518,40 @@ void HelpTest::bookMatchesShippedFiles() {
     }
     QVERIFY(keywords.contains(QString::fromUtf8("ビンゴ")));
     QVERIFY(!THelpBook::Find("Tangomasu.chm"_sj).has_value());
+}
+
+// The page on sounds tells a player on each system where the game looks for them, in terms they
+// can act on there: the folder the menu entry and the launcher use, the terminal's own folder,
+// the build folder, and on Windows the program's folder.
+void HelpTest::soundsPageTellsWhereSoundsAreLookedUp_data() {
+    QTest::addColumn<QStringList>("phrases"); // each one in the page's text
+
+    QTest::newRow("menu entry and launcher") << QStringList{
+        QString::fromUtf8("メニューから起動したとき"),
+        QString::fromUtf8("小文字の tangomasu を実行"), QStringLiteral("/usr/share/tangomasu"),
+        QStringLiteral("/usr/local/share/tangomasu")};
+    QTest::newRow("a terminal's folder")
+        << QStringList{QString::fromUtf8("端末で Tangomasu3 を実行したとき"), QStringLiteral("pwd"),
+                       QString::fromUtf8("cd でそのフォルダに移って")};
+    QTest::newRow("build folder") << QStringList{QStringLiteral("bash tools/bootstrap.sh run"),
+                                                 QString::fromUtf8("ビルド フォルダ (build)")};
+    QTest::newRow("Windows") << QStringList{
+        QStringLiteral("Tangomasu3.exe"),
+        QString::fromUtf8("エクスプローラーでプログラムをダブルクリック")};
+}
+
+void HelpTest::soundsPageTellsWhereSoundsAreLookedUp() {
+    QFETCH(QStringList, phrases);
+
+    QTextDocument page;
+    page.setHtml(ReadShipped(QStringLiteral("sounds.html")));
+    // Spaces are left out of the comparison: the page's lines break where its editor wrapped
+    // them, and a break between two Japanese words reads as a space.
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString text = page.toPlainText().remove(space);
+    QVERIFY(!text.isEmpty());
+    for (const QString& phrase : phrases)
+        QVERIFY2(text.contains(QString(phrase).remove(space)), qPrintable(phrase));
 }
 
 TANGOMASU_GUI_TEST_MAIN(HelpTest)

@@ -13,6 +13,8 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-de
 if [ "$mode" = test ]; then
     # The end-to-end sound test plays through a null sink of a private sound server.
     packages+=(pulseaudio pulseaudio-utils)
+    # The installed tree's menu entry and metainfo file go through the desktop's validators.
+    packages+=(desktop-file-utils appstream)
 fi
 
 missing=()
