@@ -1,7 +1,7 @@
 # Sourced by the benchmark scripts: a private X display and a private sound server with a
 # null sink, both started here and ended by their PID when the script exits. Nothing of a
 # desktop's own display or sound server is met or disturbed: HOME and XDG_RUNTIME_DIR are
-# fresh folders.
+# fresh folders, and the caller's sound settings are cleared (tests/sound_env.sh).
 #
 #   bench_env_begin              makes the folders; sets BENCH_WORK
 #   bench_start_pulse            a PulseAudio server whose default sink is "nullsink"
@@ -22,16 +22,15 @@ bench_env_end() {
 
 bench_env_begin() {
     BENCH_WORK=$(mktemp -d)
-    export HOME=$BENCH_WORK/home XDG_RUNTIME_DIR=$BENCH_WORK/runtime
-    mkdir -p "$HOME"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    # shellcheck source=../tests/sound_env.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/../tests/sound_env.sh"
+    clean_sound_environment "$BENCH_WORK"
     trap bench_env_end EXIT
     trap 'exit 130' INT TERM
 }
 
 bench_start_pulse() {
     command -v pulseaudio >/dev/null || { echo "bench: pulseaudio is not installed" >&2; return 1; }
-    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
     # Without norewinds=1 the sink rewinds over the start of a new sound and the monitor loses it.
     pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --log-target=stderr \
         -L "module-null-sink sink_name=nullsink rate=44100 norewinds=1" \

@@ -9,8 +9,9 @@
 #                                                      the program's mixing periods and with
 #                                                      the library's defaults
 #
-# The server runs with a private HOME and XDG_RUNTIME_DIR, so it neither meets nor disturbs a
-# desktop's own, and is ended by its PID. NULLSINK_RECORDING=file.wav keeps the recording;
+# The server runs with a private HOME and XDG_RUNTIME_DIR and a sound environment cleared of the
+# caller's settings (tests/sound_env.sh), so it neither meets nor disturbs a desktop's own, and
+# is ended by its PID. NULLSINK_RECORDING=file.wav keeps the recording;
 # NULLSINK_ALSOFT_CONF=file plays with that OpenAL configuration instead of the program's.
 # Exit 77 (skipped) only when PulseAudio is not installed.
 set -euo pipefail
@@ -43,11 +44,9 @@ finish() {
 }
 trap finish EXIT
 
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-unset ALSOFT_CONF
+# shellcheck source=sound_env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/sound_env.sh"
+clean_sound_environment "$work"
 if [[ -n ${NULLSINK_ALSOFT_CONF:-} ]]; then export ALSOFT_CONF=$NULLSINK_ALSOFT_CONF; fi
 
 # Without norewinds=1 the sink rewinds over the start of a new sound and the recording loses it.
