@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -132,9 +134,30 @@ void ThroughAFile(std::string_view input) {
     }
 }
 
+// For the tests of the fuzz run itself (tests/fuzz/run_limits_test.sh): FUZZ_TEST_FIRST_INPUT
+// makes the first input wait ("wait:SECONDS", as an input does whose process gets no CPU on a
+// busy machine) or never end ("spin", a real hang).
+void FirstInputForTheRunTests() {
+    static bool first = true;
+    if (!first)
+        return;
+    first = false;
+    const char* how = std::getenv("FUZZ_TEST_FIRST_INPUT");
+    if (!how)
+        return;
+    const std::string_view what(how);
+    if (what.starts_with("wait:")) {
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(how + 5)));
+    } else if (what == "spin") {
+        for (volatile unsigned long n = 0;; n = n + 1) {
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FirstInputForTheRunTests();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     LineRules(input);
     Ver2Import(input);
