@@ -15,6 +15,7 @@
 
 #include <cassert>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,19 @@ namespace {
 // 128 pixels wide, so only that much is decoded (once, then kept) and drawn.
 constexpr std::size_t ShownBytes = 1024;
 constexpr qsizetype PaintedChars = 256;
+
+// The editor has no limit of its own below what it can work with: the line edit lays out its
+// whole text at every keystroke, about half a second and 70 MB for a million characters.
+constexpr qsizetype EditableChars = TStringGrid::EditableChars;
+
+// The number of characters `bytes` shows as (one per character, one per byte that is not
+// text), without decoding them.
+qsizetype CharCount(const Bytes& bytes, qsizetype stopAbove) {
+    qsizetype count = 0;
+    for (std::size_t i = 0; i < bytes.size() && count <= stopAbove; ++count)
+        i += cp932::charLength(bytes, i);
+    return count;
+}
 
 const QColor CellLineColor{192, 192, 192};
 const QColor FixedLineColor{0, 0, 0};
@@ -64,12 +78,25 @@ void PaintFixedCell(QPainter& painter, const QRect& cell, const QString& text, c
     painter.restore();
 }
 
-// The in-place editor: one line of encodable text. It remembers whether the user changed
-// it, so that opening and closing an editor never rewrites a cell's bytes.
+// The editor's text: one line of encodable text of at most EditableChars characters.
+class CellValidator : public Cp932LineValidator {
+public:
+    explicit CellValidator(QObject* parent) : Cp932LineValidator(0, parent) {}
+    State validate(QString& input, int& pos) const override {
+        if (input.size() > EditableChars)
+            return Invalid;
+        return Cp932LineValidator::validate(input, pos);
+    }
+};
+
+// The in-place editor. It remembers whether the user changed it, so that opening and closing
+// an editor never rewrites a cell's bytes.
 class CellEditor : public QLineEdit {
 public:
-    explicit CellEditor(QWidget* parent)
-        : QLineEdit(parent), validator_(new Cp932LineValidator(0, this)) {
+    explicit CellEditor(QWidget* parent) : QLineEdit(parent), validator_(new CellValidator(this)) {
+        // The line edit's own limit (32767 by default) would cut a longer cell, or a paste, in
+        // silence; the validator above is the only limit.
+        setMaxLength(std::numeric_limits<int>::max());
         setValidator(validator_);
         setFrame(false);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -101,7 +128,7 @@ private:
         setCursorPosition(cursor - marksBefore);
     }
 
-    Cp932LineValidator* validator_;
+    CellValidator* validator_;
     bool edited_ = false;
 };
 
@@ -424,6 +451,11 @@ bool TStringGrid::OpenEditor(Caret caret) {
     const QModelIndex index = currentIndex();
     if (!index.isValid())
         return false;
+    // A cell the editor cannot hold whole is left as it is.
+    if (CharCount(Cells(index.column() + 1, index.row() + 1), EditableChars) > EditableChars) {
+        QApplication::beep();
+        return false;
+    }
     scrollTo(index);
     if (!edit(index, QAbstractItemView::AllEditTriggers, nullptr))
         return false;

@@ -65,6 +65,11 @@ public:
     // Where cell (col, row) is drawn, in viewport coordinates (fixed cells excluded).
     QRect CellRect(int col, int row) const;
 
+    // The longest text the in-place editor holds, in characters. A word or hint may be of any
+    // length; a longer cell is not opened for editing and keeps its bytes, and a change that
+    // would make a text longer is refused whole, so no text is ever cut.
+    static constexpr qsizetype EditableChars = qsizetype{1} << 20;
+
     // True while a cell editor is open; the editor itself, or nullptr.
     bool EditorMode() const { return !editor_.isNull(); }
     QLineEdit* InplaceEditor() const { return editor_.data(); }

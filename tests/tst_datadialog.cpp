@@ -131,6 +131,10 @@ private slots:
     void cellBytesKeptUntilEdited();
     void fixedCellsAreNotEditable();
     void accessibleCells();
+    void longCellsEditedWhole_data();
+    void longCellsEditedWhole();
+    void cellTooLongForEditorLeftUnchanged();
+    void changePastEditorLimitRefusedWhole();
     void hugeCellShowsOnlyItsStart();
     void benchmarkHugeCellPaint();
 
@@ -1054,6 +1058,88 @@ void TestDataDialog::accessibleCells() {
     QCOMPARE(columnHeaders.first()->text(QAccessible::Name), Q("単語"_sj));
     QCOMPARE(rowHeaders.size(), 1);
     QCOMPARE(rowHeaders.first()->text(QAccessible::Name), QStringLiteral("3"));
+}
+
+void TestDataDialog::longCellsEditedWhole_data() {
+    QTest::addColumn<Bytes>("cell");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<Bytes>("expected");
+    const Bytes word40k(40000, 'w');
+    Bytes pastedKana;
+    for (int k = 0; k < 200000; ++k)
+        pastedKana += "あ"_sj;
+    QTest::newRow("a 40,000-byte word opened with F2 and closed with Enter")
+        << word40k << "f2-enter" << word40k;
+    QTest::newRow("typing at the end of a 100,000-byte cell")
+        << Bytes(100000, 'c') << "type" << Bytes(100000, 'c') + "z";
+    QTest::newRow("typing at the end of 50,000 kana")
+        << Bytes(pastedKana, 0, 100000) << "type" << Bytes(pastedKana, 0, 100000) + "z";
+    QTest::newRow("a paste of 200,000 kana") << Bytes("x") << "paste"
+                                             << "x" + pastedKana;
+}
+
+void TestDataDialog::longCellsEditedWhole() {
+    QFETCH(Bytes, cell);
+    QFETCH(QString, action);
+    QFETCH(Bytes, expected);
+    Grid()->SetCells(1, 9, cell);
+    ShowDialog();
+    Grid()->SetCurrentCell(1, 9);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
+    QCOMPARE(Editor()->text(), Q(cell));
+    if (action == "type") {
+        QTest::keyClicks(Editor(), "z");
+    } else if (action == "paste") {
+        QString kana(200000, QChar(0x3042));
+        QGuiApplication::clipboard()->setText(kana);
+        QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+    }
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(!Grid()->EditorMode());
+    QVERIFY(Grid()->Cells(1, 9) == expected);
+}
+
+void TestDataDialog::cellTooLongForEditorLeftUnchanged() {
+    const Bytes tooLong(static_cast<std::size_t>(TStringGrid::EditableChars) + 1, 'l');
+    Grid()->SetCells(2, 3, tooLong);
+    ShowDialog();
+    Grid()->SetCurrentCell(2, 3);
+    for (const auto key : {Qt::Key_F2, Qt::Key_Return, Qt::Key_B}) {
+        QTest::keyClick(Grid(), key);
+        QVERIFY(!Grid()->EditorMode());
+    }
+    Commit(Grid(), Q("漢"_sj));
+    QVERIFY(!Grid()->EditorMode());
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->CellRect(2, 3).center());
+    QVERIFY(!Grid()->EditorMode());
+    QVERIFY(Grid()->Cells(2, 3) == tooLong);
+    // A cell of exactly the limit is edited as any other.
+    const Bytes longest(static_cast<std::size_t>(TStringGrid::EditableChars), 'm');
+    Grid()->SetCells(2, 4, longest);
+    Grid()->SetCurrentCell(2, 4);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
+    QCOMPARE(Editor()->text().size(), TStringGrid::EditableChars);
+    QTest::keyClick(Editor(), Qt::Key_Backspace);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(Grid()->Cells(2, 4) == Bytes(longest.size() - 1, 'm'));
+}
+
+void TestDataDialog::changePastEditorLimitRefusedWhole() {
+    const Bytes nearly(static_cast<std::size_t>(TStringGrid::EditableChars) - 2, 'n');
+    Grid()->SetCells(1, 12, nearly);
+    ShowDialog();
+    Grid()->SetCurrentCell(1, 12);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Editor()->text().size(), nearly.size()); // not two of its three characters
+    QTest::keyClicks(Editor(), "ab");
+    QTest::keyClicks(Editor(), "c"); // one past the limit
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(Grid()->Cells(1, 12) == nearly + "ab");
 }
 
 void TestDataDialog::hugeCellShowsOnlyItsStart() {
