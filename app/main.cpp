@@ -2,6 +2,7 @@
 
 #include "game/TangomasuMainUnit.h"
 #include "platform/Application.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/Widgets.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QTranslator>
 
 int main(int argc, char* argv[]) {
+    // X11 where a Wayland session also offers it, so the windows stand where they belong.
+    ChooseDisplayPlatform();
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     // The game speaks Japanese, and so should the toolkit's own texts: the file dialogs, the
