@@ -1,0 +1,541 @@
+#!/usr/bin/env python3
+"""Runs the real program on a real window system and looks at what it did there.
+
+    display_test.py PROGRAM x11                  Xvfb alone
+    display_test.py PROGRAM x11-beside-wayland   Xvfb and a Weston: both offered
+    display_test.py PROGRAM wayland-fallback     a Weston, and a DISPLAY that nobody answers
+    display_test.py PROGRAM wayland              a headless Weston alone
+    display_test.py PROGRAM wayland-keyboard     a Weston with a keyboard, used by keys alone
+
+Every server is the test's own: Xvfb picks a free display itself (-displayfd), Weston listens on
+a socket in the test's private XDG_RUNTIME_DIR, and each is ended by its PID. The program starts
+in an empty folder, so its start-up box (the sounds are missing) is certain to come up: it is
+the first box to check for an owner.
+
+What is observed comes from outside the program: Qt's own plugin log (qt.qpa.plugin), the X
+server's window tree and properties (xwininfo, xprop), and the Wayland requests the program
+sent (libwayland's WAYLAND_DEBUG=client log), where xdg_toplevel.set_parent names the window a
+dialog belongs to.
+
+Exit 77 (skipped) when Xvfb, Weston or a tool the case needs is not installed, unless
+TANGOMASU_DISPLAY_REQUIRED is set (as in CI), which makes that a failure.
+TANGOMASU_DISPLAY_SHOTS=folder keeps a screenshot of each case there.
+"""
+
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+SCREEN = (1024, 768)
+MAIN_SIZE = (640, 480)
+WAIT = 20.0  # seconds for anything to appear: generous for a loaded CI machine
+
+
+class Failure(Exception):
+    pass
+
+
+def need(*tools):
+    for tool in tools:
+        if shutil.which(tool) is None:
+            # CI installs them all: there a missing tool is a failure, not a skip.
+            if os.environ.get("TANGOMASU_DISPLAY_REQUIRED"):
+                raise Failure(f"{tool} is not installed")
+            print(f"SKIP: {tool} is not installed")
+            sys.exit(SKIP)
+
+
+def wait_for(what, probe, timeout=WAIT, interval=0.1):
+    """Calls probe until it returns something true; fails naming `what` after the timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise Failure(f"{what}: not seen within {timeout:.0f} s")
+        time.sleep(interval)
+
+
+class Session:
+    """The servers and the program of one case, in a private folder; ends only its own."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="tangomasu-display-")
+        self.runtime = os.path.join(self.work, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.home = os.path.join(self.work, "home")
+        os.mkdir(self.home)
+        self.empty = os.path.join(self.work, "empty")
+        os.mkdir(self.empty)
+        self.processes = []  # (name, Popen, log path)
+
+    def base_env(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                            "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "ALSOFT_CONF",
+                            "PULSE_SERVER", "QT_LOGGING_RULES", "WAYLAND_DEBUG")}
+        env["HOME"] = self.home
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        return env
+
+    def log(self, name):
+        return os.path.join(self.work, name + ".log")
+
+    def start(self, name, args, env, cwd=None, pass_fds=()):
+        out = open(self.log(name), "wb")
+        process = subprocess.Popen(args, env=env, cwd=cwd or self.work, stdin=subprocess.DEVNULL,
+                                   stdout=out, stderr=subprocess.STDOUT, pass_fds=pass_fds)
+        out.close()
+        self.processes.append((name, process))
+        return process
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                            f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+                   self.base_env(), pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        end = time.monotonic() + WAIT
+        while not number.endswith(b"\n") and time.monotonic() < end:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise Failure("Xvfb did not report a display:\n" + self.tail("xvfb"))
+        return ":" + number.decode().strip()
+
+    def start_weston(self, backend="headless", x11_display=None):
+        socket = f"tangomasu-{os.getpid()}-{backend}"
+        env = self.base_env()
+        args = ["weston", f"--socket={socket}", "--use-pixman", f"--width={SCREEN[0]}",
+                f"--height={SCREEN[1]}", "--idle-time=0", "--no-config",
+                # The debug protocol lets weston-screenshooter take its pictures.
+                "--debug"]
+        if backend == "headless":
+            args.append("--backend=headless-backend.so")
+        else:
+            args.append("--backend=x11-backend.so")
+            env["DISPLAY"] = x11_display
+        process = self.start("weston-" + backend, args, env)
+        path = os.path.join(self.runtime, socket)
+        wait_for("Weston's socket", lambda: os.path.exists(path) or process.poll() is not None)
+        if process.poll() is not None:
+            raise Failure("Weston did not start:\n" + self.tail("weston-" + backend))
+        return socket
+
+    def start_program(self, program, env):
+        # Qt's own report of the plugin it loaded.
+        env["QT_LOGGING_RULES"] = "qt.qpa.plugin=true"
+        return self.start("program", [program], env, cwd=self.empty)
+
+    def text(self, name):
+        try:
+            with open(self.log(name), "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
+
+    def tail(self, name, lines=25):
+        return "\n".join(self.text(name).splitlines()[-lines:])
+
+    def platform(self):
+        """The platform plugin Qt loaded, from its own log."""
+        def loaded():
+            m = re.search(r'Successfully loaded Qt platform plugin "([^"]+)"', self.text("program"))
+            return m and m.group(1)
+        return wait_for("Qt's platform plugin report", loaded)
+
+    def close(self):
+        for name, process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+# ---- X11: the window tree ---------------------------------------------------------------------
+
+def x11_windows(display):
+    """Top-level windows named "Tangomasu" that are mapped: id -> (x, y, width, height)."""
+    env = dict(os.environ, DISPLAY=display)
+    tree = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
+                          text=True).stdout
+    found = {}
+    for line in tree.splitlines():
+        m = re.match(r'\s+(0x[0-9a-f]+) "Tangomasu": .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
+                     line)
+        if not m:
+            continue
+        info = subprocess.run(["xwininfo", "-id", m.group(1)], env=env, capture_output=True,
+                              text=True).stdout
+        if "IsViewable" in info:
+            found[int(m.group(1), 16)] = (int(m.group(4)), int(m.group(5)), int(m.group(2)),
+                                          int(m.group(3)))
+    return found
+
+
+def transient_for(display, window):
+    env = dict(os.environ, DISPLAY=display)
+    out = subprocess.run(["xprop", "-id", hex(window), "WM_TRANSIENT_FOR"], env=env,
+                         capture_output=True, text=True).stdout
+    m = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m else None
+
+
+def check_x11(session, display):
+    platform = session.platform()
+    if platform != "xcb":
+        raise Failure(f"the program came up on {platform!r}, not on X11 (xcb)")
+    centre = ((SCREEN[0] - MAIN_SIZE[0]) // 2, (SCREEN[1] - MAIN_SIZE[1]) // 2)
+
+    def main_window():
+        for window, geometry in x11_windows(display).items():
+            if transient_for(display, window) is None:
+                return window, geometry
+        return None
+    main, geometry = wait_for("the main window on the X server", main_window)
+    # Its place may still be settling just after the map: look until it is the centre.
+    last = [geometry]
+
+    def centred():
+        last[0] = x11_windows(display).get(main)
+        return last[0] == (*centre, *MAIN_SIZE)
+    try:
+        wait_for("the main window in the middle", centred, timeout=10)
+    except Failure:
+        raise Failure(f"main window at {last[0]}, expected {(*centre, *MAIN_SIZE)} "
+                      f"(x, y, width, height) on a {SCREEN[0]}x{SCREEN[1]} screen")
+    print(f"main window 0x{main:x}: {MAIN_SIZE[0]}x{MAIN_SIZE[1]} at {centre[0]},{centre[1]} "
+          f"on {SCREEN[0]}x{SCREEN[1]}: centred")
+
+    def box():
+        for window in x11_windows(display):
+            if window != main and transient_for(display, window) is not None:
+                return window
+        return None
+    start_up_box = wait_for("the start-up box", box)
+    owner = transient_for(display, start_up_box)
+    if owner != main:
+        raise Failure(f"the start-up box 0x{start_up_box:x} is transient for "
+                      f"{owner and hex(owner)}, not for the main window 0x{main:x}")
+    print(f"start-up box 0x{start_up_box:x}: WM_TRANSIENT_FOR the main window")
+    return main
+
+
+def x11_screenshot(display, name):
+    folder = os.environ.get("TANGOMASU_DISPLAY_SHOTS")
+    if not folder or shutil.which("import") is None:
+        return
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(os.path.abspath(folder), name + ".png")
+    subprocess.run(["import", "-window", "root", path], env=dict(os.environ, DISPLAY=display),
+                   check=False)
+    print("screenshot:", path)
+
+
+# ---- Wayland: the requests the program sent ---------------------------------------------------
+
+class Toplevel:
+    def __init__(self, number, surface):
+        self.number = number  # the order in which the program made it
+        self.surface = surface
+        self.title = None
+        self.parent = None
+        self.alive = True
+
+    def __repr__(self):
+        owner = f"parent #{self.parent.number}" if self.parent else "no parent"
+        state = "" if self.alive else ", closed"
+        return f"#{self.number} {self.title!r} ({owner}{state})"
+
+
+class WaylandLog:
+    """The program's xdg_toplevels as its WAYLAND_DEBUG=client log tells them. Object ids are
+    reused once freed, so every request is read against the object living at that moment."""
+
+    def __init__(self, text):
+        self.toplevels = []
+        self.focus = None  # the toplevel holding the keyboard, if any
+        self.popups = 0
+        surfaces = {}  # xdg_surface id -> wl_surface id
+        living = {}  # xdg_toplevel id -> Toplevel
+        by_surface = {}  # wl_surface id -> Toplevel
+        for line in text.splitlines():
+            if m := re.search(r"-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), "
+                              r"wl_surface@(\d+)\)", line):
+                surfaces[m.group(1)] = m.group(2)
+            elif m := re.search(r"-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)",
+                                line):
+                toplevel = Toplevel(len(self.toplevels) + 1, surfaces.get(m.group(1)))
+                self.toplevels.append(toplevel)
+                living[m.group(2)] = toplevel
+                by_surface[toplevel.surface] = toplevel
+            elif m := re.search(r"-> xdg_surface@\d+\.get_popup\(", line):
+                self.popups += 1
+            elif m := re.search(r"-> xdg_toplevel@(\d+)\.set_parent\((?:xdg_toplevel@(\d+)|nil)\)",
+                                line):
+                if m.group(1) in living:
+                    living[m.group(1)].parent = living.get(m.group(2)) if m.group(2) else None
+            elif m := re.search(r'-> xdg_toplevel@(\d+)\.set_title\("(.*)"\)', line):
+                if m.group(1) in living:
+                    living[m.group(1)].title = m.group(2)
+            elif m := re.search(r"-> xdg_toplevel@(\d+)\.destroy\(\)", line):
+                toplevel = living.pop(m.group(1), None)
+                if toplevel:
+                    toplevel.alive = False
+                    if by_surface.get(toplevel.surface) is toplevel:
+                        del by_surface[toplevel.surface]
+                    if self.focus is toplevel:
+                        self.focus = None
+            elif m := re.search(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),", line):
+                self.focus = by_surface.get(m.group(1))
+            elif re.search(r"wl_keyboard@\d+\.leave\(", line):
+                self.focus = None
+
+    def find(self, title, alive=True):
+        for toplevel in reversed(self.toplevels):
+            if toplevel.title == title and (toplevel.alive or not alive):
+                return toplevel
+        return None
+
+
+class WaylandProgram:
+    def __init__(self, session):
+        self.session = session
+
+    def log(self):
+        return WaylandLog(self.session.text("program"))
+
+    def table(self):
+        log = self.log()
+        return "windows the program made: " + "; ".join(map(repr, log.toplevels)) + \
+            f"; keyboard on {log.focus!r}"
+
+    def wait(self, what, probe, timeout=WAIT):
+        try:
+            return wait_for(what, lambda: probe(self.log()), timeout)
+        except Failure as failure:
+            raise Failure(f"{failure}\n{self.table()}")
+
+    def main_window(self):
+        return self.wait("the main window on the compositor",
+                         lambda log: next((t for t in log.toplevels
+                                           if t.title == "Tangomasu" and t.parent is None), None))
+
+    def box(self, title, owner, alive=True):
+        """Waits for a window of that title, then checks it belongs to `owner`."""
+        toplevel = self.wait(f'the window "{title}"', lambda log: log.find(title, alive))
+        if toplevel.parent is None or toplevel.parent.number != owner.number:
+            raise Failure(f'"{title}" belongs to {toplevel.parent!r}, not to {owner!r}\n'
+                          + self.table())
+        return toplevel
+
+    def keyboard_on(self, toplevel):
+        self.wait(f"the keyboard on #{toplevel.number} {toplevel.title!r}",
+                  lambda log: log.focus is not None and log.focus.number == toplevel.number)
+
+    def closed(self, toplevel):
+        self.wait(f"#{toplevel.number} {toplevel.title!r} closed",
+                  lambda log: not log.toplevels[toplevel.number - 1].alive)
+
+
+def check_wayland_start(session):
+    platform = session.platform()
+    if platform != "wayland":
+        raise Failure(f"the program came up on {platform!r}, not on Wayland")
+    program = WaylandProgram(session)
+    main = program.main_window()
+    print(f"main window: xdg_toplevel #{main.number} {main.title!r}, no parent")
+    # The start-up box carries the application title, as the main window does; what tells it
+    # apart is its owner.
+    box = program.wait("the start-up box",
+                       lambda log: next((t for t in log.toplevels if t.parent is not None), None))
+    if box.parent.number != main.number or box.title != "Tangomasu":
+        raise Failure(f"start-up box {box!r} does not belong to the main window\n"
+                      + program.table())
+    print(f"start-up box: xdg_toplevel #{box.number} {box.title!r}, set_parent(main window)")
+    return program, main, box
+
+
+def wayland_screenshot(session, socket, name):
+    folder = os.environ.get("TANGOMASU_DISPLAY_SHOTS")
+    if not folder or shutil.which("weston-screenshooter") is None:
+        return
+    os.makedirs(folder, exist_ok=True)
+    shots = os.path.join(session.work, "shots")
+    os.makedirs(shots, exist_ok=True)
+    env = dict(session.base_env(), WAYLAND_DISPLAY=socket)
+    subprocess.run(["weston-screenshooter"], env=env, cwd=shots, check=False)
+    for taken in os.listdir(shots):
+        path = os.path.join(os.path.abspath(folder), name + ".png")
+        shutil.move(os.path.join(shots, taken), path)
+        print("screenshot:", path)
+
+
+# ---- the cases --------------------------------------------------------------------------------
+
+def case_x11(session, program_path, beside_wayland):
+    need("Xvfb", "xwininfo", "xprop")
+    if beside_wayland:
+        need("weston")
+    display = session.start_xvfb()
+    env = session.base_env()
+    env["DISPLAY"] = display
+    if beside_wayland:
+        env["WAYLAND_DISPLAY"] = session.start_weston()
+        env["WAYLAND_DEBUG"] = "client"
+    session.start_program(program_path, env)
+    check_x11(session, display)
+    if beside_wayland:
+        made = WaylandLog(session.text("program")).toplevels
+        if made:
+            raise Failure(f"the program also made Wayland windows: {made}")
+        print("no window on the Wayland compositor")
+    time.sleep(0.5)  # the box's first paint, for the picture
+    x11_screenshot(display, "x11-beside-wayland" if beside_wayland else "x11")
+
+
+def unanswered_display():
+    """A display name with no X server behind it: no socket, no lock file."""
+    for _ in range(200):
+        number = random.randint(400, 999)
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise Failure("no unused display number found")
+
+
+def case_wayland(session, program_path, fallback):
+    need("weston")
+    env = session.base_env()
+    socket = session.start_weston()
+    env["WAYLAND_DISPLAY"] = socket
+    env["WAYLAND_DEBUG"] = "client"
+    if fallback:
+        env["DISPLAY"] = unanswered_display()
+        print(f"DISPLAY={env['DISPLAY']}, where no X server answers")
+    session.start_program(program_path, env)
+    check_wayland_start(session)
+    time.sleep(0.5)
+    wayland_screenshot(session, socket, "wayland-fallback" if fallback else "wayland")
+
+
+def case_wayland_keyboard(session, program_path):
+    # The headless back end has no seat, so no keyboard: this Weston runs in a window on a
+    # private Xvfb instead, and keys typed into that window reach the program through the
+    # compositor's wl_keyboard as a person's would. The program itself sees Wayland alone.
+    need("weston", "Xvfb", "xdotool")
+    x11 = session.start_xvfb()
+    socket = session.start_weston(backend="x11", x11_display=x11)
+    env = session.base_env()
+    env["WAYLAND_DISPLAY"] = socket
+    env["WAYLAND_DEBUG"] = "client"
+    process = session.start_program(program_path, env)
+    program, main, box = check_wayland_start(session)
+    xenv = dict(os.environ, DISPLAY=x11)
+
+    def keys(*names):
+        for name in names:
+            subprocess.run(["xdotool", "key", "--delay", "80", name], env=xenv, check=True)
+
+    def menu(letter, item):
+        before = program.log().popups
+        keys(f"alt+{letter}")
+        program.wait("the menu", lambda log: log.popups > before)
+        time.sleep(0.3)  # the popup mapped and holding the keys
+        keys(item)
+
+    subprocess.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)], env=xenv,
+                   check=True)
+    program.keyboard_on(box)
+    keys("Return")
+    program.closed(box)
+    program.keyboard_on(main)
+    print("start-up box answered with Enter; the keyboard is back on the main window")
+
+    menu("f", "n")  # ﾌｧｲﾙ → パズルの開始
+    data = program.box("NewFile1.tmd", main)
+    program.keyboard_on(data)
+    print(f"data dialog by Alt+F, N: #{data.number} {data.title!r}, set_parent(main window)")
+    keys("Tab", "Return")  # from the grid to OK, pressed with too few words
+    information = program.box("Tangomasu", data)
+    program.keyboard_on(information)
+    print(f"its word-count box: #{information.number}, set_parent(data dialog)")
+    keys("Return")
+    program.closed(information)
+    program.keyboard_on(data)
+    keys("Escape")
+    program.closed(data)
+    program.keyboard_on(main)
+    print("box answered, data dialog left with Esc; the keyboard is back on the main window")
+
+    menu("h", "a")  # ﾍﾙﾌﾟ → ﾊﾞｰｼﾞｮﾝ情報
+    about = program.box("Tango Masuのバージョン情報", main)
+    program.keyboard_on(about)
+    keys("Return")
+    program.closed(about)
+    program.keyboard_on(main)
+    print(f"About box by Alt+H, A: #{about.number}, set_parent(main window); closed with Enter")
+
+    menu("f", "x")  # ﾌｧｲﾙ → 終了
+    question = program.box("確認", main)
+    program.keyboard_on(question)
+    wayland_screenshot(session, socket, "wayland-keyboard-quit-question")
+    keys("Return")  # はい
+    try:
+        status = process.wait(timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program is still running after はい to the quit question\n"
+                      + program.table())
+    if status != 0:
+        raise Failure(f"the program ended with status {status}\n" + session.tail("program"))
+    print(f"quit question by Alt+F, X: #{question.number}, set_parent(main window); "
+          "はい by Enter ended the program (status 0)")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    program_path, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    cases = {
+        "x11": lambda s: case_x11(s, program_path, beside_wayland=False),
+        "x11-beside-wayland": lambda s: case_x11(s, program_path, beside_wayland=True),
+        "wayland-fallback": lambda s: case_wayland(s, program_path, fallback=True),
+        "wayland": lambda s: case_wayland(s, program_path, fallback=False),
+        "wayland-keyboard": lambda s: case_wayland_keyboard(s, program_path),
+    }
+    if case not in cases:
+        print(__doc__)
+        return 2
+    session = Session()
+    try:
+        cases[case](session)
+        print("PASS")
+        return 0
+    except Failure as failure:
+        print("FAIL:", failure)
+        for name, _ in session.processes:
+            print(f"--- {name} log (last lines)")
+            print(session.tail(name))
+        return 1
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
