@@ -33,18 +33,31 @@ void GameRules::NewGame(const WordGrid& wordTable, int wordCount, RandomGenerato
     CellMarks[FreeCell] = 1;
 }
 
-void GameRules::CountAttempt() {
+Judgement GameRules::Answer(const Bytes& answer) {
+    if (GameState == Bingo) {
+        GameState = Idle;
+        Judgement reset;
+        reset.kind = Judgement::Reset;
+        return reset;
+    }
     ++AttemptCount;
+    Judgement judgement = Judge(answer);
+    judgement.attemptCaption = AttemptCaption();
+    judgement.reach = GameState == Reach;
+    judgement.bingo = GameState == Bingo;
+    if (judgement.bingo) {
+        judgement.bingoMessage = BingoMessage();
+        judgement.bingoTune = BingoTune();
+    }
+    return judgement;
 }
 
 Judgement GameRules::Judge(const Bytes& answer) {
-    AnswerMatched = 0;
     Judgement judgement;
     for (int k = 1; k <= CellCount; ++k) {
         if (answer != CellWords[k])
             continue;
         judgement.cell = k;
-        AnswerMatched = 1;
         if (CellMarks[k] == 1) {
             judgement.kind = Judgement::Repeat;
             judgement.statusText = "残念でした。 \""_sj + answer + "\"は２度目だよ。"_sj;
@@ -55,13 +68,10 @@ Judgement GameRules::Judge(const Bytes& answer) {
             CellMarks[k] = 1;
             ScoreLines();
         }
-        break;
+        return judgement;
     }
-    if (AnswerMatched == 0) {
-        judgement.kind = Judgement::Miss;
-        judgement.statusText = "   残念でした。 \""_sj + answer + "\"はないよ。"_sj;
-    }
-    judgement.bingo = judgement.kind == Judgement::Hit && GameState == Bingo;
+    judgement.kind = Judgement::Miss;
+    judgement.statusText = "   残念でした。 \""_sj + answer + "\"はないよ。"_sj;
     return judgement;
 }
 

@@ -19,14 +19,20 @@ enum GameStateValue : int { Idle = 0, Playing = 1, Reach = 2, Bingo = 3 };
 // it differs from every earlier one.
 void DistinctDraw(OneBased<int, CellCount>& positions, int m, int n, RandomGenerator& random);
 
-// What one press of the answer button found.
+// What one press of the answer button comes to: everything the window shows for it, so that
+// the window applies it and decides nothing.
 struct Judgement {
-    enum Kind { Hit, Repeat, Miss };
+    // Reset: the press after a bingo, which ends the game and is not an attempt.
+    enum Kind { Hit, Repeat, Miss, Reset };
     Kind kind = Miss;
-    int cell = 0;       // the cell whose word equalled the answer (Hit, Repeat)
-    Bytes statusText;   // the status line's message for the answer
-    Cue cue = Cue::Boo; // pinpon for a hit, boo for a repeat or a miss
-    bool bingo = false; // this press completed a line of five
+    int cell = 0;                // the cell whose word equalled the answer (Hit, Repeat)
+    Bytes attemptCaption;        // the attempt label after the press
+    Bytes statusText;            // the status line's message for the answer
+    Cue cue = Cue::Boo;          // pinpon for a hit, boo for a repeat or a miss
+    bool reach = false;          // the game is at reach: the banner shows
+    bool bingo = false;          // this press completed a line of five
+    Bytes bingoMessage;          // the status line at a bingo, after the answer's message
+    Cue bingoTune = Cue::Bingo3; // played at a bingo, cutting off the cue of the answer
 };
 
 class GameRules {
@@ -39,7 +45,6 @@ public:
     OneBased<unsigned char, CellCount> CellMarks; // 0 hidden, 1 revealed
     OneBased<int, CellCount> DrawPositions;
     OneBased<unsigned char, LineCount> LineSums; // rows 1..5, columns 6..10, diagonals 11, 12
-    int AnswerMatched = 0;
 
     static const Bytes& FreeCellWord(); // "Tango Masu"
 
@@ -47,17 +52,11 @@ public:
     // cell, the free centre replacing the row drawn for cell 13.
     void NewGame(const WordGrid& wordTable, int wordCount, RandomGenerator& random);
 
-    // Every press of the answer button during a game is an attempt, whatever it finds.
-    void CountAttempt();
-    // Compares the answer with the cells' words in cell order; the first equal word decides
-    // (two empty words are equal). A newly revealed cell rescores the lines and may move the
-    // game to Reach or Bingo.
-    Judgement Judge(const Bytes& answer);
-    // One press: the attempt counted, then the answer judged.
-    Judgement Answer(const Bytes& answer) {
-        CountAttempt();
-        return Judge(answer);
-    }
+    // One press of the answer button. After a bingo it ends the game (Idle). Otherwise it is
+    // an attempt, whatever it finds: the answer is compared with the cells' words in cell
+    // order and the first equal word decides (two empty words are equal); a newly revealed
+    // cell rescores the lines and may move the game to Reach or Bingo.
+    Judgement Answer(const Bytes& answer);
 
     // The attempt label: the count followed by "回目".
     Bytes AttemptCaption() const;
@@ -71,5 +70,6 @@ public:
     OneBased<Bytes, HintLines> Hints(RandomGenerator& random);
 
 private:
+    Judgement Judge(const Bytes& answer);
     void ScoreLines();
 };

@@ -314,9 +314,10 @@ void TTangomasuMain::SpeedButton1Click() {
 
 void TTangomasuMain::BitBtn1Click() {
     Memo1->hide();
-    if (Game.GameState == Bingo) {
-        // The press after a bingo returns to the idle screen; it is not an attempt.
-        Game.GameState = Idle;
+    const Bytes answer = Edit1->Text();
+    const Judgement judgement = Game.Answer(answer);
+    if (judgement.kind == Judgement::Reset) {
+        // The press after a bingo returns to the idle screen.
         SetCaption("Tangomasu");
         ClearCells();
         SetStatus(IdleStatus());
@@ -326,11 +327,7 @@ void TTangomasuMain::BitBtn1Click() {
         return;
     }
 
-    Game.CountAttempt();
-    Panel27()->SetCaption(Game.AttemptCaption());
-
-    const Bytes answer = Edit1->Text();
-    const Judgement judgement = Game.Judge(answer);
+    Panel27()->SetCaption(judgement.attemptCaption);
     SetStatus(judgement.statusText);
     Cues.Play(judgement.cue);
     if (judgement.kind == Judgement::Hit) {
@@ -340,16 +337,16 @@ void TTangomasuMain::BitBtn1Click() {
     Edit1->Clear();
     Edit1->setFocus();
 
-    if (Game.GameState == Reach)
+    if (judgement.reach)
         Panel28()->show();
 
-    if (Game.GameState == Bingo) {
+    if (judgement.bingo) {
         Hide({Edit1, BitBtn2, BitBtn3});
         Image2->show();
         Panel28()->hide();
-        SetStatus(Game.BingoMessage());
+        SetStatus(judgement.bingoMessage);
         // Playing the tune stops every other cue first, the chime just started among them.
-        Cues.Play(Game.BingoTune());
+        Cues.Play(judgement.bingoTune);
     }
 }
 

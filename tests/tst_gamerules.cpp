@@ -303,9 +303,11 @@ private slots:
         QCOMPARE(judgement.cell, cell);
         QCOMPARE(Raw(judgement.statusText), status);
         QCOMPARE(judgement.cue, kind == Judgement::Hit ? Cue::Pinpon : Cue::Boo);
-        QCOMPARE(rules.AnswerMatched, kind == Judgement::Miss ? 0 : 1);
         QCOMPARE(rules.AttemptCount, 7u); // every press is an attempt
+        QCOMPARE(Raw(judgement.attemptCaption), Raw("7回目"_sj));
+        QVERIFY(!judgement.reach);
         QVERIFY(!judgement.bingo);
+        QVERIFY(judgement.bingoMessage.empty());
         QCOMPARE(rules.GameState, int(Playing));
         auto marksAfter = marksBefore;
         if (kind == Judgement::Hit)
@@ -373,6 +375,7 @@ private slots:
                                          : Judgement::Hit;
             QVERIFY2(judgement.kind == kind, where);
             QVERIFY2(rules.GameState == states[i], where);
+            QVERIFY2(judgement.reach == (states[i] == Reach), where);
             QVERIFY2(judgement.bingo == (states[i] == Bingo), where);
             if (cell > 0)
                 QVERIFY2(ActualSums(rules) == ExpectedSums(rules), where);
@@ -390,6 +393,21 @@ private slots:
         QCOMPARE(int(rules.LineSums[10]), 4);
         QCOMPARE(rules.GameState, int(Bingo));
         QCOMPARE(Raw(rules.BingoMessage()), Raw("8回目でビンゴです。おめでとう。"_sj));
+    }
+
+    void pressAfterBingoEndsTheGame() {
+        GameRules rules = Board();
+        for (int k : {3, 8, 18})
+            rules.Answer(rules.CellWords[k]);
+        QVERIFY(rules.Answer("c23").bingo);
+        const auto marks = rules.CellMarks;
+        const Judgement judgement = rules.Answer("c1");
+        QCOMPARE(judgement.kind, Judgement::Reset);
+        QCOMPARE(rules.GameState, int(Idle));
+        QCOMPARE(rules.AttemptCount, 4u); // not an attempt
+        QVERIFY(rules.CellMarks == marks);
+        QVERIFY(!judgement.bingo);
+        QVERIFY(judgement.statusText.empty());
     }
 
     // --- The attempt counter ---
@@ -424,12 +442,18 @@ private slots:
         GameRules rules = Board();
         for (int i = 0; i < misses; ++i)
             rules.Answer("miss");
+        Judgement judgement;
         for (int k : {11, 12, 14, 15})
-            rules.Answer(rules.CellWords[k]);
+            judgement = rules.Answer(rules.CellWords[k]);
         QCOMPARE(rules.GameState, int(Bingo));
+        QVERIFY(judgement.bingo);
         QCOMPARE(Raw(rules.AttemptCaption()), caption);
         QCOMPARE(Raw(rules.BingoMessage()), message);
         QCOMPARE(rules.BingoTune(), tune);
+        // The press brings the window what it shows, the same texts and the same tune.
+        QCOMPARE(Raw(judgement.attemptCaption), caption);
+        QCOMPARE(Raw(judgement.bingoMessage), message);
+        QCOMPARE(judgement.bingoTune, tune);
     }
 
     void attemptCaptionPast255() {
