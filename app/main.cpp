@@ -29,12 +29,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Tangomasu"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
 
+    // The main window first, then the data dialog: the window is given what makes the dialog
+    // (the real one; tests give theirs the same way as the sound and the random source) and
+    // makes it at the first start command, so building its grid does not delay the first
+    // sight of the game. The dialog belongs to the main window, so the keyboard returns to the
+    // game when it closes, and it lives until the program ends.
     TTangomasuMain tangomasuMain;
     Application().MainForm = &tangomasuMain;
     tangomasuMain.show();
-
-    // The data dialog is made at the first start command (DataDialog): it belongs to the main
-    // window, so the keyboard returns to the game when it closes.
 
     return app.exec();
 }

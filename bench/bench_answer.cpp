@@ -51,11 +51,11 @@ bool RealPlayers() {
 }
 
 // Presses OK in the data dialog once it is shown modally.
-void AcceptDataDialogWhenShown() {
+void AcceptDataDialogWhenShown(TTangomasuData* dialog) {
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll] {
-        if (QApplication::activeModalWidget() == TangomasuData && TangomasuData->isVisible())
-            TangomasuData->BitBtn1->click();
+    *poll = [poll, dialog] {
+        if (QApplication::activeModalWidget() == dialog && dialog->isVisible())
+            dialog->BitBtn1->click();
         else
             QTimer::singleShot(5, *poll);
     };
@@ -69,7 +69,6 @@ class BenchAnswer : public QObject {
 
     std::vector<Request> requests_;
     std::unique_ptr<TTangomasuMain> window_;
-    std::unique_ptr<TTangomasuData> data_;
 
     void Type(const Bytes& answer) { window_->Edit1->setText(QString::fromLatin1(answer.c_str())); }
     void Enter() { QTest::keyClick(window_->Edit1, Qt::Key_Return); }
@@ -88,17 +87,16 @@ private slots:
         Application().MainForm = window_.get();
         if (RealPlayers())
             QVERIFY2(window_->SoundSetupMessage().empty(), window_->SoundSetupMessage().c_str());
-        data_ = std::make_unique<TTangomasuData>();
-        TangomasuData = data_.get();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 
         // A game of 40 words through the real start command and data dialog.
+        TTangomasuData* const dialog = window_->TangomasuData();
         for (int row = 1; row <= WordRows; ++row) {
-            data_->StringGrid1->SetCells(1, row, "word" + std::to_string(row));
-            data_->StringGrid1->SetCells(2, row, "hint" + std::to_string(row));
+            dialog->StringGrid1->SetCells(1, row, "word" + std::to_string(row));
+            dialog->StringGrid1->SetCells(2, row, "hint" + std::to_string(row));
         }
-        AcceptDataDialogWhenShown();
+        AcceptDataDialogWhenShown(dialog);
         window_->SpeedButton1->click();
         QCOMPARE(window_->Game.GameState, int(Playing));
         window_->activateWindow();
@@ -106,11 +104,7 @@ private slots:
         QApplication::processEvents();
     }
 
-    void cleanupTestCase() {
-        window_.reset();
-        data_.reset();
-        TangomasuData = nullptr;
-    }
+    void cleanupTestCase() { window_.reset(); }
 
     void answer_data() {
         QTest::addColumn<QString>("kind");

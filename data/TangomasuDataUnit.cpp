@@ -16,15 +16,6 @@
 #include <QScreen>
 #include <QShowEvent>
 
-int Ver2Loaded = 0;
-TTangomasuData* TangomasuData = nullptr;
-
-TTangomasuData* DataDialog(QWidget* owner) {
-    if (!TangomasuData)
-        TangomasuData = new TTangomasuData(owner);
-    return TangomasuData;
-}
-
 namespace {
 
 constexpr QSize ClientSize(496, 316);

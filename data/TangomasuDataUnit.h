@@ -17,9 +17,6 @@ class TSpeedButton;
 class TStringGrid;
 class QFileDialog;
 
-// Set to 1 by a version-2 import; back to 0 at creation and by clear all.
-extern int Ver2Loaded;
-
 class TTangomasuData : public QDialog {
     Q_OBJECT
 public:
@@ -57,6 +54,8 @@ public:
     WordGrid WordTable;
     Bytes DataFileName;
     int WordCount = 0;
+    // Set to 1 by a version-2 import; back to 0 at creation and by clear all.
+    int Ver2Loaded = 0;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,11 +97,3 @@ private:
 
     QSize centredOuterSize_; // the outer size the dialog was last centred with
 };
-
-// The one data dialog of the run. It lives until the program ends, so the grid keeps its list
-// from one game to the next.
-extern TTangomasuData* TangomasuData;
-
-// The data dialog, made at its first use and owned by `owner`: building it (a grid of 123
-// cells) need not delay the first sight of the game.
-TTangomasuData* DataDialog(QWidget* owner);

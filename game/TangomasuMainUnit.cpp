@@ -33,12 +33,18 @@ SoundCues::PlayerFactory RealPlayers() {
     return [] { return std::make_unique<TMediaPlayer>(); };
 }
 
+TTangomasuMain::DataDialogFactory RealDataDialog() {
+    return [](QWidget* owner) { return new TTangomasuData(owner); };
+}
+
 } // namespace
 
 TTangomasuMain::TTangomasuMain(SoundCues::PlayerFactory players,
-                               std::unique_ptr<RandomGenerator> random, QWidget* parent)
+                               std::unique_ptr<RandomGenerator> random,
+                               DataDialogFactory dataDialog, QWidget* parent)
     : QMainWindow(parent), Cues(players ? std::move(players) : RealPlayers()),
-      random_(random ? std::move(random) : std::make_unique<RandomGenerator>()) {
+      random_(random ? std::move(random) : std::make_unique<RandomGenerator>()),
+      makeDataDialog_(dataDialog ? std::move(dataDialog) : RealDataDialog()) {
     setObjectName(QStringLiteral("TangomasuMain"));
     CreateControls();
     CreateMenu();
@@ -46,6 +52,12 @@ TTangomasuMain::TTangomasuMain(SoundCues::PlayerFactory players,
 }
 
 TTangomasuMain::~TTangomasuMain() = default;
+
+TTangomasuData* TTangomasuMain::TangomasuData() {
+    if (!dataDialog_)
+        dataDialog_ = makeDataDialog_(this);
+    return dataDialog_;
+}
 
 void TTangomasuMain::CreateControls() {
     setFont(WindowFont(12));
@@ -286,7 +298,7 @@ void TTangomasuMain::SpeedButton1Click() {
     Image3->hide();
     Image1->show(); // the background stays behind the dialog
 
-    TTangomasuData* const dialog = DataDialog(this);
+    TTangomasuData* const dialog = TangomasuData();
     const bool accepted = dialog->ShowModalOk();
     // Not every platform hands the keyboard back to this window when a modal dialog closes.
     activateWindow();

@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -23,15 +24,21 @@ class TImage;
 class TPanel;
 class TSpeedButton;
 class TStatusBar;
+class TTangomasuData;
 
 class TTangomasuMain : public QMainWindow {
     Q_OBJECT
 public:
+    // Makes the data dialog, owned by `owner` (the main window, so that the keyboard returns
+    // to the game when it closes).
+    using DataDialogFactory = std::function<TTangomasuData*(QWidget* owner)>;
+
     // `players` makes the five media players (the real ones over OpenAL when empty); tests
-    // pass recording players. `random` replaces the clock-seeded generator.
+    // pass recording players. `random` replaces the clock-seeded generator. `dataDialog`
+    // makes the data dialog (the real one when empty).
     explicit TTangomasuMain(SoundCues::PlayerFactory players = {},
                             std::unique_ptr<RandomGenerator> random = {},
-                            QWidget* parent = nullptr);
+                            DataDialogFactory dataDialog = {}, QWidget* parent = nullptr);
     ~TTangomasuMain() override;
 
     void FormCreate();
@@ -79,6 +86,11 @@ public:
     OneBased<TPanel*, CellCount> CellPanels;
     OneBased<Bytes, 10> MemoLines; // the hint memo's ten lines
 
+    // The data dialog the start command shows. It is made at its first use, the first start
+    // command, since building it (a grid of 123 cells) need not delay the first sight of the
+    // game; then it lives as long as this window, and its grid keeps the list between games.
+    TTangomasuData* TangomasuData();
+
     const Bytes& Caption() const { return caption_; }
     // The message of the cues that could not be opened at creation (empty when all opened);
     // it is shown once the window is on screen.
@@ -104,6 +116,8 @@ private:
     void UpdateScrollRange();
 
     std::unique_ptr<RandomGenerator> random_;
+    DataDialogFactory makeDataDialog_;
+    TTangomasuData* dataDialog_ = nullptr; // owned by this window once made
     QScrollArea* scrollArea_;
     QWidget* client_;
     Bytes caption_;

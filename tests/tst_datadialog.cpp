@@ -158,7 +158,6 @@ void TestDataDialog::initTestCase() {
 }
 
 void TestDataDialog::init() {
-    Ver2Loaded = 1; // creation must set it back
     dialog_ = std::make_unique<TTangomasuData>();
 }
 
@@ -222,7 +221,11 @@ bool TestDataDialog::RunModal(const std::function<void()>& steps, bool* leftOpen
 // --- creation and layout ---
 
 void TestDataDialog::creation() {
-    QCOMPARE(Ver2Loaded, 0);
+    QCOMPARE(dialog_->Ver2Loaded, 0);
+    // The creation handler itself clears the flag, whatever it held.
+    dialog_->Ver2Loaded = 1;
+    dialog_->FormCreate();
+    QCOMPARE(dialog_->Ver2Loaded, 0);
     QCOMPARE(dialog_->DataFileName, Bytes("NewFile1.tmd"));
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("NewFile1.tmd"));
     QCOMPARE(dialog_->WordCount, 0);
@@ -588,7 +591,7 @@ void TestDataDialog::clearAllDeclined() {
     FillWords(30);
     dialog_->DataFileName = "lesson.tmw";
     dialog_->setWindowTitle(QStringLiteral("lesson.tmw"));
-    Ver2Loaded = 1;
+    dialog_->Ver2Loaded = 1;
     ShowDialog();
 
     SeenBox seen;
@@ -609,7 +612,7 @@ void TestDataDialog::clearAllDeclined() {
     }
     QCOMPARE(dialog_->DataFileName, Bytes("lesson.tmw"));
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("lesson.tmw"));
-    QCOMPARE(Ver2Loaded, 1);
+    QCOMPARE(dialog_->Ver2Loaded, 1);
     QVERIFY(dialog_->isVisible());
 }
 
@@ -619,7 +622,7 @@ void TestDataDialog::clearAllConfirmed() {
     dialog_->WordCount = 33;
     dialog_->DataFileName = "lesson.tmw";
     dialog_->setWindowTitle(QStringLiteral("lesson.tmw"));
-    Ver2Loaded = 1;
+    dialog_->Ver2Loaded = 1;
     ShowDialog();
 
     SeenBox seen;
@@ -634,7 +637,7 @@ void TestDataDialog::clearAllConfirmed() {
     QCOMPARE(Grid()->Cells(1, 0), "単語"_sj);
     QCOMPARE(dialog_->DataFileName, Bytes("NewFile1.tmd"));
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("NewFile1.tmd"));
-    QCOMPARE(Ver2Loaded, 0);
+    QCOMPARE(dialog_->Ver2Loaded, 0);
     QVERIFY(dialog_->WordTable == SentinelTable());
     QCOMPARE(dialog_->WordCount, 33);
 

@@ -299,7 +299,7 @@ ModalRun::Step PressEnterOnBox() {
 // is queued: it may open a window of its own.
 ModalRun::Step PressInDataDialog(const char* button) {
     return [button](QWidget* modal, ModalRun& run) {
-        if (modal != TangomasuData) {
+        if (!qobject_cast<TTangomasuData*>(modal)) {
             run.problems << QStringLiteral("expected the data dialog, got %1 \"%2\"")
                                 .arg(modal->objectName(), modal->windowTitle());
             modal->close();
@@ -380,11 +380,9 @@ void TestDataFileCommands::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     dialog_ = std::make_unique<TTangomasuData>();
-    TangomasuData = dialog_.get();
 }
 
 void TestDataFileCommands::cleanup() {
-    TangomasuData = nullptr;
     dialog_.reset();
     dir_.reset();
     textfile_testing::FailWritesWith(0);
@@ -540,7 +538,7 @@ void TestDataFileCommands::saveThenOpenGivesTheSameGrid() {
     // The open leaves the word table and the count.
     QCOMPARE(dialog_->WordTable, NumberedGrid("table"));
     QCOMPARE(dialog_->WordCount, 31);
-    QCOMPARE(Ver2Loaded, 0);
+    QCOMPARE(dialog_->Ver2Loaded, 0);
 }
 
 void TestDataFileCommands::saveWithTooFewWordsWritesNothing() {
@@ -550,7 +548,7 @@ void TestDataFileCommands::saveWithTooFewWordsWritesNothing() {
     words.Words[40] = Word(3); // a duplicate: 25 rows, 24 words
     FillGrid(words);
     dialog_->DataFileName = "lesson.tmw";
-    Ver2Loaded = 1;
+    dialog_->Ver2Loaded = 1;
     ShowDialog();
 
     Press(dialog_->SpeedButton3, {PressEnterOnBox()});
@@ -707,7 +705,7 @@ void TestDataFileCommands::importCases() {
     ShowDialog();
     ImportFile(Path("lesson.tmw"));
     QCOMPARE(GridWords(), expected);
-    QCOMPARE(Ver2Loaded, 1);
+    QCOMPARE(dialog_->Ver2Loaded, 1);
     QCOMPARE(dialog_->DataFileName, Bytes("lesson.tmw"));
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("lesson.tmw"));
     QCOMPARE(dialog_->WordTable, NumberedGrid("table"));
@@ -720,7 +718,7 @@ void TestDataFileCommands::importThenSaveNames() {
     QVERIFY(QFile::copy(sample, Path("lesson.tmw")));
     ShowDialog();
     ImportFile(Path("lesson.tmw"));
-    QCOMPARE(Ver2Loaded, 1);
+    QCOMPARE(dialog_->Ver2Loaded, 1);
     QVERIFY(CountWords(GridWords()) >= 25);
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("lesson.tmw"));
 
@@ -735,14 +733,14 @@ void TestDataFileCommands::importThenSaveNames() {
     QCOMPARE(lastRun_.dialogs.at(0).name, QStringLiteral("words.tmd"));
     QCOMPARE(dialog_->DataFileName, Bytes("x.html"));
     QCOMPARE(ProposedSaveName(), QStringLiteral("x.tmd"));
-    QCOMPARE(Ver2Loaded, 1);
+    QCOMPARE(dialog_->Ver2Loaded, 1);
 
     // Clear all ends it.
     Press(dialog_->BitBtn3, {[](QWidget* modal, ModalRun&) {
               if (auto* yes = modal->findChild<QAbstractButton*>(QStringLiteral("Yes")))
                   yes->click();
           }});
-    QCOMPARE(Ver2Loaded, 0);
+    QCOMPARE(dialog_->Ver2Loaded, 0);
     FillGrid(NumberedGrid(""));
     QCOMPARE(ProposedSaveName(), QStringLiteral("NewFile1.tmd"));
 }
@@ -763,11 +761,11 @@ void TestDataFileCommands::openAfterImportKeepsVer2Loaded() {
     ShowDialog();
     if (imported)
         ImportFile(Path("lesson.tmw"));
-    QCOMPARE(Ver2Loaded, imported ? 1 : 0);
+    QCOMPARE(dialog_->Ver2Loaded, imported ? 1 : 0);
     // A name without the data files' extension is chosen with the all-files entry.
     OpenFile(Path("list.txt"), 2);
     QCOMPARE(GridWords(), list);
-    QCOMPARE(Ver2Loaded, imported ? 1 : 0);
+    QCOMPARE(dialog_->Ver2Loaded, imported ? 1 : 0);
     QCOMPARE(dialog_->DataFileName, Bytes("list.txt"));
     QCOMPARE(ProposedSaveName(), proposed);
 }
@@ -780,7 +778,7 @@ void TestDataFileCommands::cancelledCommandsChangeNothing() {
     Press(dialog_->SpeedButton1, {CancelFileDialog(0, Path("lesson.tmw"))});
     Press(dialog_->SpeedButton3, {CancelFileDialog(0, QStringLiteral("cancelled.tmd"))});
     QCOMPARE(GridWords(), NumberedGrid("keep"));
-    QCOMPARE(Ver2Loaded, 0);
+    QCOMPARE(dialog_->Ver2Loaded, 0);
     QCOMPARE(dialog_->DataFileName, Bytes("NewFile1.tmd"));
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("NewFile1.tmd"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("lesson.tmw")});
@@ -795,7 +793,7 @@ void TestDataFileCommands::cancelledSaveAfterImportRenamesOnlyTheName() {
     QCOMPARE(ProposedSaveName(), QStringLiteral("lesson.tmd"));
     QCOMPARE(dialog_->DataFileName, Bytes("lesson.tmd"));
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("lesson.tmw"));
-    QCOMPARE(Ver2Loaded, 1);
+    QCOMPARE(dialog_->Ver2Loaded, 1);
     // A second cancelled save renames nothing further.
     QCOMPARE(ProposedSaveName(), QStringLiteral("lesson.tmd"));
     QCOMPARE(dialog_->DataFileName, Bytes("lesson.tmd"));
@@ -804,11 +802,22 @@ void TestDataFileCommands::cancelledSaveAfterImportRenamesOnlyTheName() {
 
 void TestDataFileCommands::mainWindowCaptionAtTheNextGame() {
     WriteRaw(Path("lesson.tmw"), CrLfLines({"\"a\"", "\"b\"", "\"ha\"", "\"hb\""}));
-    FillGrid(NumberedGrid(""));
-    auto window = std::make_unique<TTangomasuMain>([] { return std::make_unique<SilentPlayer>(); },
-                                                   std::make_unique<RandomGenerator>());
+    // The main window is given this test's dialog, as the program entry gives it the real one.
+    TTangomasuData* const dialog = dialog_.release();
+    auto window = std::make_unique<TTangomasuMain>(
+        [] { return std::make_unique<SilentPlayer>(); }, std::make_unique<RandomGenerator>(),
+        [dialog](QWidget* owner) {
+            dialog->setParent(owner, dialog->windowFlags());
+            return dialog;
+        });
+    QPointer<TTangomasuData> owned(dialog);
     Application().MainForm = window.get();
     const auto forget = qScopeGuard([] { Application().MainForm = nullptr; });
+    QCOMPARE(window->TangomasuData(), dialog);
+    for (int row = 1; row <= WordRows; ++row) {
+        dialog->StringGrid1->SetCells(1, row, NumberedGrid("").Words[row]);
+        dialog->StringGrid1->SetCells(2, row, NumberedGrid("").Hints[row]);
+    }
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(window->windowTitle(), QStringLiteral("Tangomasu"));
@@ -822,11 +831,14 @@ void TestDataFileCommands::mainWindowCaptionAtTheNextGame() {
     QCOMPARE(answers->dialogs.at(1).name, QStringLiteral("lesson.tmd"));
     QCOMPARE(window->Game.GameState, int(Playing));
     QCOMPARE(window->windowTitle(), QStringLiteral("Tangomasu-lesson.tmd"));
-    QCOMPARE(dialog_->windowTitle(), QStringLiteral("lesson.tmw"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("lesson.tmw"));
     // The two imported words in rows 1..2, the rest of the list as it was.
-    QCOMPARE(dialog_->WordTable.Words[1], Bytes("a"));
-    QCOMPARE(dialog_->WordTable.Hints[2], Bytes("hb"));
-    QCOMPARE(dialog_->WordCount, 40);
+    QCOMPARE(dialog->WordTable.Words[1], Bytes("a"));
+    QCOMPARE(dialog->WordTable.Hints[2], Bytes("hb"));
+    QCOMPARE(dialog->WordCount, 40);
+    // The dialog goes with the window that owns it.
+    window.reset();
+    QVERIFY(owned.isNull());
 }
 
 // --- Files that cannot be read or written ---
@@ -890,7 +902,7 @@ void TestDataFileCommands::errorBoxes() {
     const Bytes name = FileNameOf(chosen);
     QCOMPARE(dialog_->DataFileName, name);
     QCOMPARE(dialog_->windowTitle(), Q(name));
-    QCOMPARE(Ver2Loaded, command == "import" ? 1 : 0);
+    QCOMPARE(dialog_->Ver2Loaded, command == "import" ? 1 : 0);
     WordGrid expected = NumberedGrid("keep");
     if (command == "save")
         CheckWordList(expected);

@@ -129,7 +129,7 @@ void RunModalScript(std::shared_ptr<ModalScript> script) {
         const bool fresh = modal && modal->isVisible() && modal != last->data();
         if (fresh) {
             const ModalStep& step = script->steps[std::size_t(script->answered)];
-            const bool isDialog = modal == TangomasuData;
+            const bool isDialog = qobject_cast<TTangomasuData*>(modal) != nullptr;
             SeenBox seen;
             seen.appeared = true;
             seen.title = modal->windowTitle();
@@ -208,10 +208,14 @@ std::shared_ptr<ModalScript> WithModals(std::vector<ModalStep> steps,
         10000);
     // Back in the main window once the boxes are gone. A window manager hands the keyboard
     // back to a box's owner; the headless platform does not, so the test does it for it.
+    // The main window may report itself active while the application still holds the closed
+    // dialog it owns as its active window, with the keyboard in it: the test waits for the
+    // application's own active window.
     if (QWidget* main = Application().MainForm; main && main->isVisible()) {
-        if (!QTest::qWaitForWindowActive(main, 200)) {
+        const auto mainActive = [main] { return QApplication::activeWindow() == main; };
+        if (!QTest::qWaitFor(mainActive, 200)) {
             main->activateWindow();
-            (void)QTest::qWaitForWindowActive(main);
+            (void)QTest::qWaitFor(mainActive);
         }
     }
     return script;
@@ -232,10 +236,10 @@ Bytes Hint(int row) {
     return "ヒント"_sj + std::to_string(row);
 }
 
-void FillGrid(int count, bool hints = true) {
+void FillGrid(TTangomasuData* dialog, int count, bool hints = true) {
     for (int row = 1; row <= WordRows; ++row) {
-        TangomasuData->StringGrid1->SetCells(1, row, row <= count ? Word(row) : Bytes());
-        TangomasuData->StringGrid1->SetCells(2, row, row <= count && hints ? Hint(row) : Bytes());
+        dialog->StringGrid1->SetCells(1, row, row <= count ? Word(row) : Bytes());
+        dialog->StringGrid1->SetCells(2, row, row <= count && hints ? Hint(row) : Bytes());
     }
 }
 
@@ -280,10 +284,12 @@ class TestMainWindow : public QObject {
     }
 
     QWidget* Client() const { return window_->findChild<QWidget*>("Client"); }
+    // The window's own data dialog, made at its first use as the start command makes it.
+    TTangomasuData* Dialog() const { return window_->TangomasuData(); }
 
     // The start command through the toolbar, the dialog answered with OK.
     void StartGame(int words = 25, bool hints = true) {
-        FillGrid(words, hints);
+        FillGrid(Dialog(), words, hints);
         auto script = WithModals({DialogOk()}, [this] { SpeedButton1()->click(); });
         CHECK_SCRIPT(script, 1);
         QCOMPARE(window_->Game.GameState, int(Playing));
@@ -345,11 +351,6 @@ private slots:
         InstallFontSubstitutions();
         QApplication::setQuitOnLastWindowClosed(false);
         Application().Title = "Tangomasu"_sj;
-        TangomasuData = new TTangomasuData;
-    }
-    void cleanupTestCase() {
-        delete TangomasuData;
-        TangomasuData = nullptr;
     }
     void init() {
         window_ = MakeWindow();
@@ -622,11 +623,11 @@ private slots:
     }
     void startOpensTheDialogAndLaysOutABoard() {
         QFETCH(int, words);
-        FillGrid(words);
+        FillGrid(Dialog(), words);
         bool modal = false, backgroundShown = false, titleHidden = false, statusEmpty = false;
         auto script = WithModals({DialogOk([&] {
-                                     modal = TangomasuData->isModal() &&
-                                             QApplication::activeModalWidget() == TangomasuData;
+                                     modal = Dialog()->isModal() &&
+                                             QApplication::activeModalWidget() == Dialog();
                                      backgroundShown = window_->Image1->isVisibleTo(window_);
                                      titleHidden = !window_->Image3->isVisibleTo(window_);
                                      statusEmpty = window_->StatusBar1->PanelText(0).empty();
@@ -653,7 +654,7 @@ private slots:
         RandomGenerator replay;
         replay.Seed(BoardSeed);
         GameRules expected;
-        expected.NewGame(TangomasuData->WordTable, words, replay);
+        expected.NewGame(Dialog()->WordTable, words, replay);
         std::set<Bytes> placed;
         for (int k = 1; k <= CellCount; ++k) {
             QCOMPARE(window_->Game.CellWords[k], expected.CellWords[k]);
@@ -670,7 +671,7 @@ private slots:
     }
 
     void cancelledDialogShowsTheIdleScreen() {
-        FillGrid(25);
+        FillGrid(Dialog(), 25);
         auto script = WithModals({PressKey(ModalStep::DataDialog, Qt::Key_Escape)},
                                  [this] { SpeedButton1()->click(); });
         CHECK_SCRIPT(script, 1);
@@ -856,7 +857,7 @@ private slots:
             QVERIFY(!window_->CellPanels[k]->isVisibleTo(window_));
 
         // A new game after a finished one asks nothing.
-        FillGrid(30);
+        FillGrid(Dialog(), 30);
         auto script = WithModals({DialogOk()}, [this] { SpeedButton1()->click(); });
         CHECK_SCRIPT(script, 1);
         QCOMPARE(window_->Game.GameState, int(Playing));
@@ -951,7 +952,7 @@ private slots:
         RandomGenerator replay;
         replay.Seed(BoardSeed);
         GameRules expected;
-        expected.NewGame(TangomasuData->WordTable, 30, replay);
+        expected.NewGame(Dialog()->WordTable, 30, replay);
         expected.CellMarks = window_->Game.CellMarks;
         const auto walk = expected.Hints(replay);
         for (int line = 1; line <= HintLines; ++line)
@@ -1002,7 +1003,7 @@ private slots:
         BitBtn3Click();
         QVERIFY(!MemoLines(window_->Memo1)[0].isEmpty());
         // A new game whose words have no hints: the list is empty, not the old one.
-        auto script = WithModals({BoxYes(), DialogOk([] { FillGrid(25, false); })},
+        auto script = WithModals({BoxYes(), DialogOk([this] { FillGrid(Dialog(), 25, false); })},
                                  [this] { SpeedButton1()->click(); });
         CHECK_SCRIPT(script, 2);
         QVERIFY(!window_->Memo1->isVisibleTo(window_));
@@ -1061,9 +1062,9 @@ private slots:
     void japaneseAnswerRevealsItsCell() {
         // Words typed in the dialog in Japanese, answered through the input method.
         for (int row = 1; row <= WordRows; ++row) {
-            TangomasuData->StringGrid1->SetCells(1, row,
-                                                 row <= 25 ? "単語"_sj + std::to_string(row) : "");
-            TangomasuData->StringGrid1->SetCells(2, row, "");
+            Dialog()->StringGrid1->SetCells(1, row,
+                                            row <= 25 ? "単語"_sj + std::to_string(row) : "");
+            Dialog()->StringGrid1->SetCells(2, row, "");
         }
         auto script = WithModals({DialogOk()}, [this] { SpeedButton1()->click(); });
         CHECK_SCRIPT(script, 1);

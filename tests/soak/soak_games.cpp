@@ -240,7 +240,7 @@ private:
         Step step = std::move(steps_.front());
         steps_.pop_front();
         auto* box = qobject_cast<QMessageBox*>(modal);
-        if (step.kind == DataDialog && modal != TangomasuData) {
+        if (step.kind == DataDialog && !qobject_cast<TTangomasuData*>(modal)) {
             Refuse(modal, QStringLiteral("the data dialog was expected"));
             return;
         }
@@ -293,7 +293,6 @@ class SoakGames : public QObject {
 
     CueCounts counts_;
     std::unique_ptr<TTangomasuMain> window_;
-    std::unique_ptr<TTangomasuData> data_;
     std::unique_ptr<Words> random_;
     ModalDriver modals_;
 
@@ -331,9 +330,10 @@ class SoakGames : public QObject {
         }
         for (int row = 1; row <= WordRows; ++row) {
             const bool used = row <= int(rows.size());
-            data_->StringGrid1->SetCells(1, row, used ? rows[std::size_t(row - 1)].first : Bytes());
-            data_->StringGrid1->SetCells(2, row,
-                                         used ? rows[std::size_t(row - 1)].second : Bytes());
+            W().TangomasuData()->StringGrid1->SetCells(
+                1, row, used ? rows[std::size_t(row - 1)].first : Bytes());
+            W().TangomasuData()->StringGrid1->SetCells(
+                2, row, used ? rows[std::size_t(row - 1)].second : Bytes());
         }
         return int(next);
     }
@@ -555,8 +555,6 @@ private slots:
             return std::make_unique<CountingPlayer>(counts_, ++created);
         });
         Application().MainForm = window_.get();
-        data_ = std::make_unique<TTangomasuData>();
-        TangomasuData = data_.get();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -610,8 +608,6 @@ private slots:
 
     void cleanupTestCase() {
         window_.reset();
-        data_.reset();
-        TangomasuData = nullptr;
         Application().MainForm = nullptr;
     }
 };
