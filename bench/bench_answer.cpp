@@ -36,7 +36,7 @@ struct Request {
 class RecordingPlayer : public CuePlayer {
 public:
     RecordingPlayer(std::vector<Request>& log, int number) : log_(log), number_(number) {}
-    void Open(const Bytes&) override {}
+    void Open(const FilePath&) override {}
     void Stop() override { log_.push_back({number_, 'S'}); }
     void Rewind() override { log_.push_back({number_, 'R'}); }
     void Play() override { log_.push_back({number_, 'P'}); }

@@ -6,13 +6,14 @@
 
 #include "data/DataFiles.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "platform/FilePath.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,21 +36,39 @@ double PeakRssMiB() {
 }
 
 // Writes `size` bytes a chunk at a time, so that making the file costs no memory.
-void MakeFile(const QString& path, std::size_t size,
+void MakeFile(const FilePath& path, std::size_t size,
               const std::function<void(std::string&)>& fill) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
+    std::ofstream file(path.Native(), std::ios::binary | std::ios::trunc);
+    if (!file) {
+        std::fprintf(stderr, "cannot create %s\n", path.Native().string().c_str());
         std::exit(1);
     }
     std::string chunk(std::size_t{1} << 20, 'a');
     fill(chunk);
     for (std::size_t written = 0; written < size;) {
         const std::size_t n = std::min(chunk.size(), size - written);
-        file.write(chunk.data(), static_cast<qint64>(n));
+        file.write(chunk.data(), static_cast<std::streamsize>(n));
         written += n;
     }
 }
+
+// A fresh folder of its own under the system's temporary folder, removed at the end.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        for (int k = 0;; ++k) {
+            path = std::filesystem::temp_directory_path() /
+                   ("bench_open." + std::to_string(std::rand()) + std::to_string(k));
+            if (std::filesystem::create_directory(path))
+                break;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    FilePath filePath(const char* name) const { return FilePath(path / name); }
+};
 
 double MedianSeconds(int runs, const std::function<void()>& run) {
     std::vector<double> seconds;
@@ -71,9 +90,9 @@ int main(int argc, char** argv) {
     const double fileMiB = static_cast<double>(size) / (1024.0 * 1024.0);
     constexpr int Runs = 5;
 
-    QTemporaryDir dir;
-    const QString noLineEnd = dir.filePath("no-line-end.log");
-    const QString shortLines = dir.filePath("short-lines.log");
+    const ScratchFolder dir;
+    const FilePath noLineEnd = dir.filePath("no-line-end.log");
+    const FilePath shortLines = dir.filePath("short-lines.log");
     // Printable bytes and bare LFs, as a Unix log: one line by the program's rules.
     MakeFile(noLineEnd, size, [](std::string& chunk) {
         for (std::size_t i = 0; i < chunk.size(); ++i)
@@ -113,7 +132,7 @@ int main(int argc, char** argv) {
                 linesSeconds, Runs);
 
     WordGrid huge = ReadDataFile(noLineEnd);
-    const QString saved = dir.filePath("saved.tmd");
+    const FilePath saved = dir.filePath("saved.tmd");
     const double saveSeconds = MedianSeconds(Runs, [&] { WriteDataFile(saved, huge); });
     std::printf("save of that grid:    median %.3f s of %d; peak RSS %.1f MiB\n", saveSeconds, Runs,
                 PeakRssMiB());

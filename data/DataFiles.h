@@ -7,14 +7,11 @@
 // a leading and a trailing delimiter byte; read only.
 
 #include "data/WordList.h"
+#include "platform/FilePath.h"
 #include "platform/OneBased.h"
 #include "platform/Text.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <cstddef>
-#include <vector>
 
 // Both formats are read as their first 80 lines; lines missing at the end read as empty.
 constexpr int DataFileLineCount = 2 * WordRows;
@@ -26,22 +23,16 @@ Bytes MidCopy(const Bytes& source, std::ptrdiff_t start, std::ptrdiff_t count);
 
 // Opens `path` as a text file, reads its first 80 lines and closes it. Raises PlatformError
 // (the error box's message) when the file cannot be opened or read; nothing has been used then.
-DataFileLines ReadDataFileLines(const QString& path);
+DataFileLines ReadDataFileLines(const FilePath& path);
 
 // ---- puzzle data file
 
-// Column 1 of rows 1..40 from lines 1..40, then column 2 from lines 41..80, unchanged.
-WordGrid GridFromDataFileLines(const DataFileLines& lines);
-
-// The file's lines for a grid: the words of rows 1..40, then their hints, byte for byte.
-DataFileLines DataFileLinesOfGrid(const WordGrid& grid);
-
 // Open: the grid a puzzle data file holds (the file read whole before anything is used).
-WordGrid ReadDataFile(const QString& path);
+WordGrid ReadDataFile(const FilePath& path);
 
 // Save: the grid as exactly 80 CR LF lines. The file is replaced only once it is complete; a
 // failed save raises PlatformError and leaves the earlier file as it was.
-void WriteDataFile(const QString& path, const WordGrid& grid);
+void WriteDataFile(const FilePath& path, const WordGrid& grid);
 
 // ---- version-2 word file
 
@@ -55,14 +46,9 @@ void StoreVer2Words(const DataFileLines& lines, int wordCount, WordGrid& grid);
 
 // Import: reads the file whole, then stores its N words and hints into rows 1..N of `grid`;
 // returns N. When the file cannot be read, PlatformError is raised and `grid` is unchanged.
-int ImportVer2File(const QString& path, WordGrid& grid);
+int ImportVer2File(const FilePath& path, WordGrid& grid);
 
 // ---- names and file dialogs
-
-// The name of the file at `path` without its folder, in the program's bytes (CP932), so that
-// the captions show it as the user sees it in the file dialog. A character CP932 has no code
-// for becomes "?".
-Bytes FileNameOf(const QString& path);
 
 // The name an imported list is saved under: the name's extension replaced by "tmd", or ".tmd"
 // added when it has none ("lesson.tmw" -> "lesson.tmd", "x.html" -> "x.tmd",
@@ -70,21 +56,7 @@ Bytes FileNameOf(const QString& path);
 // very start marks a hidden name, not an extension (".hidden" -> ".hidden.tmd").
 Bytes ReplaceExtensionWithTmd(const Bytes& fileName);
 
-// The file dialogs' filter texts: description|pattern pairs, each followed by "|".
+// The file dialogs' filter texts: description|pattern pairs, each followed by "|" (the file
+// dialogs read them with FileDialogFilterEntries, platform/FileDialogFilter.h).
 const Bytes& DataFileFilter(); // "TangomasuData(*.tmd) |*.tmd|すべてのﾌｧｲﾙ(*.*)|*.*|"
 const Bytes& Ver2FileFilter(); // "Tangomasu2Data(*.tmw) |*.tmw|すべてのﾌｧｲﾙ(*.*)|*.*|"
-
-struct FileDialogFilterEntry {
-    QString Description;  // exactly as the filter text gives it: "TangomasuData(*.tmd) "
-    QStringList Patterns; // "*.tmd"; "*.*" becomes "*" so that names without a dot show too
-    QString NameFilter;   // the QFileDialog entry: "TangomasuData(*.tmd)  (*.tmd)"
-};
-
-// The entries of a filter text in their order.
-std::vector<FileDialogFilterEntry> FileDialogFilterEntries(const Bytes& filter);
-
-// The entries as QFileDialog::setNameFilters takes them. With the dialog option
-// QFileDialog::HideNameFilterDetails each is shown as its description: Qt then hides the
-// trailing "(patterns)" part and shows the rest with runs of spaces made single and the ends
-// trimmed ("TangomasuData(*.tmd)"), which is also what selectedNameFilter() returns.
-QStringList FileDialogNameFilters(const Bytes& filter);

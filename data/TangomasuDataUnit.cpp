@@ -1,6 +1,7 @@
 #include "data/TangomasuDataUnit.h"
 
 #include "data/DataFiles.h"
+#include "platform/FileDialogFilter.h"
 #include "platform/MessageBoxes.h"
 #include "platform/QtText.h"
 #include "platform/StringGrid.h"
@@ -249,10 +250,10 @@ void TTangomasuData::BitBtn4Click() {
 
 // Open.
 void TTangomasuData::SpeedButton2Click() {
-    const std::optional<QString> chosen = ExecuteOpenDialog(DataFileFilter());
+    const std::optional<FilePath> chosen = ExecuteOpenDialog(DataFileFilter());
     if (!chosen)
         return;
-    DataFileName = FileNameOf(*chosen);
+    DataFileName = chosen->FileName();
     SetCaption(DataFileName);
     // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file
     // is read whole first, so one that fails part-way leaves the grid as it was.
@@ -271,10 +272,10 @@ void TTangomasuData::SpeedButton3Click() {
     // and keeps it even when this save is cancelled.
     if (Ver2Loaded == 1)
         DataFileName = ReplaceExtensionWithTmd(DataFileName);
-    const std::optional<QString> chosen = ExecuteSaveDialog(DataFileFilter(), DataFileName);
+    const std::optional<FilePath> chosen = ExecuteSaveDialog(DataFileFilter(), DataFileName);
     if (!chosen)
         return;
-    DataFileName = FileNameOf(*chosen);
+    DataFileName = chosen->FileName();
     SetCaption(DataFileName);
     // Rows 1..40 of column 1 and then column 2, CR LF after each. The earlier file is
     // replaced only once the new one is whole.
@@ -283,18 +284,16 @@ void TTangomasuData::SpeedButton3Click() {
 
 // Import a version-2 word file.
 void TTangomasuData::SpeedButton1Click() {
-    const std::optional<QString> chosen = ExecuteOpenDialog(Ver2FileFilter());
+    const std::optional<FilePath> chosen = ExecuteOpenDialog(Ver2FileFilter());
     if (!chosen)
         return;
     Ver2Loaded = 1;
-    DataFileName = FileNameOf(*chosen);
+    DataFileName = chosen->FileName();
     SetCaption(DataFileName);
     // The first 80 lines, read whole before any cell changes; N words and N hints into rows
     // 1..N without their delimiters. Rows N+1..40 keep what they held.
-    const DataFileLines lines = ReadDataFileLines(*chosen);
-    const int wordCount = Ver2WordCount(lines);
     WordGrid words = GridWords();
-    StoreVer2Words(lines, wordCount, words);
+    ImportVer2File(*chosen, words);
     SetGridWords(std::move(words));
 }
 
@@ -342,7 +341,7 @@ void TTangomasuData::RememberFolderOf(const QString& path) {
         LastFileFolder = folder;
 }
 
-std::optional<QString> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
+std::optional<FilePath> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
     QFileDialog* dialog = OpenDialog1();
     SetFilter(dialog, filter, OpenDialogFilterIndex);
     if (!OpenDialogFileName.isEmpty() && QFileInfo(OpenDialogFileName).absoluteDir().exists()) {
@@ -358,11 +357,11 @@ std::optional<QString> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
     OpenDialogFileName = chosen;
     OpenDialogFilterIndex = ChosenFilterIndex(dialog);
     RememberFolderOf(chosen);
-    return chosen;
+    return FilePathFromQString(chosen);
 }
 
-std::optional<QString> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
-                                                         const Bytes& fileName) {
+std::optional<FilePath> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
+                                                          const Bytes& fileName) {
     QFileDialog* dialog = SaveDialog1();
     dialog->setDirectory(FolderToShow());
     // The filter before the name: choosing an entry gives the proposed name the entry's
@@ -374,5 +373,5 @@ std::optional<QString> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
     const QString chosen = ChosenPath(dialog);
     SaveDialogFilterIndex = ChosenFilterIndex(dialog);
     RememberFolderOf(chosen);
-    return chosen;
+    return FilePathFromQString(chosen);
 }

@@ -3,6 +3,7 @@
 // main window draws a game from, and the data file name shown in both windows' captions.
 
 #include "data/WordList.h"
+#include "platform/FilePath.h"
 #include "platform/Text.h"
 
 #include <QDialog>
@@ -71,8 +72,8 @@ private:
 
     // Shows OpenDialog1 or SaveDialog1 with `filter`; the chosen path, or nothing when it
     // was cancelled.
-    std::optional<QString> ExecuteOpenDialog(const Bytes& filter);
-    std::optional<QString> ExecuteSaveDialog(const Bytes& filter, const Bytes& fileName);
+    std::optional<FilePath> ExecuteOpenDialog(const Bytes& filter);
+    std::optional<FilePath> ExecuteSaveDialog(const Bytes& filter, const Bytes& fileName);
     QFileDialog* MakeFileDialog(const char* name);
     QString FolderToShow() const;
     void RememberFolderOf(const QString& path);

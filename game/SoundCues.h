@@ -4,6 +4,7 @@
 // starts again from its beginning. A player that could not be opened stays silent.
 
 #include "platform/CuePlayer.h"
+#include "platform/FilePath.h"
 #include "platform/OneBased.h"
 #include "platform/Text.h"
 
@@ -30,10 +31,7 @@ public:
     // Bingo tune by the number of attempts: 4..10 bingo1, 11..17 bingo2, otherwise bingo3.
     static Cue BingoCue(unsigned attempts);
 
-    // True when the cue's player opened (it sounds when played).
-    bool IsAudible(Cue cue) const;
-
-    Bytes SoundDir;
+    FilePath SoundDir;
     static const char* const FileNames[5]; // "pinpon.wav" .. "bingo3.wav"
 
 private:

@@ -148,41 +148,97 @@ std::optional<std::string> encode(std::u16string_view text) {
     return out;
 }
 
+namespace {
+// One UTF-8 sequence at `p[i]`: its code point and length, or length 0 when the bytes there
+// are not a well-formed sequence.
+struct Utf8Step {
+    char32_t c;
+    std::size_t length;
+};
+Utf8Step utf8At(const unsigned char* p, std::size_t n, std::size_t i) {
+    const unsigned char b = p[i];
+    char32_t c;
+    std::size_t len;
+    char32_t min;
+    if (b < 0x80) {
+        c = b, len = 1, min = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+        c = b & 0x1F, len = 2, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        c = b & 0x0F, len = 3, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        c = b & 0x07, len = 4, min = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (n - i < len)
+        return {0, 0};
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return {0, 0};
+        c = (c << 6) | (p[i + k] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return {0, 0}; // overlong forms and encoded surrogates are not UTF-8
+    return {c, len};
+}
+} // namespace
+
 std::optional<std::string> fromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     for (std::size_t i = 0; i < n;) {
-        const unsigned char b = p[i];
-        char32_t c;
-        std::size_t len;
-        char32_t min;
-        if (b < 0x80) {
-            c = b, len = 1, min = 0;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F, len = 2, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F, len = 3, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07, len = 4, min = 0x10000;
-        } else {
+        const Utf8Step step = utf8At(p, n, i);
+        if (step.length == 0)
             return std::nullopt;
-        }
-        if (n - i < len)
-            return std::nullopt;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return std::nullopt;
-            c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt; // overlong forms and encoded surrogates are not UTF-8
-        const auto code = codeOf(c);
+        const auto code = codeOf(step.c);
         if (!code)
             return std::nullopt;
         append(out, *code);
-        i += len;
+        i += step.length;
+    }
+    return out;
+}
+
+std::string encodeOrMark(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (const auto code = codeOf(c)) // a lone surrogate has no code either
+            append(out, *code);
+        else
+            out.push_back('?');
+    }
+    return out;
+}
+
+std::u16string decodeUtf8(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n;) {
+        const Utf8Step step = utf8At(p, n, i);
+        if (step.length == 0) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        if (step.c > 0xFFFF) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((step.c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((step.c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(step.c));
+        }
+        i += step.length;
     }
     return out;
 }

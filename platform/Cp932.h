@@ -22,6 +22,15 @@ std::optional<std::string> encode(std::u16string_view text);
 // Encodes one code point; nullopt when it has none.
 std::optional<std::string> encodeChar(char32_t codePoint);
 
+// Encodes text that comes from the system (file and folder names, device names, the C
+// library's messages) for showing it: each character without a code, and each unpaired
+// surrogate, becomes "?", as the system's own code-page conversion does.
+std::string encodeOrMark(std::u16string_view text);
+
+// UTF-8 as the system gives it to UTF-16: each byte that is not part of a well-formed UTF-8
+// sequence becomes U+FFFD (which encodeOrMark then shows as "?").
+std::u16string decodeUtf8(std::string_view utf8);
+
 // UTF-8 (the source files' encoding) to CP932; nullopt when a character has no code.
 std::optional<std::string> fromUtf8(std::string_view utf8);
 

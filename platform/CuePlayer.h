@@ -2,6 +2,7 @@
 // What the game needs of one media player, so that the cues can be played by the real audio
 // back end (MediaPlayer.h) or by a test's recording stand-in.
 
+#include "platform/FilePath.h"
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
 
@@ -10,7 +11,7 @@ public:
     virtual ~CuePlayer() = default;
     // Opens the player on a sound file and waits until it is ready. Throws NoAudioDevice when
     // there is no output to play to at all, PlatformError with the reason when the file fails.
-    virtual void Open(const Bytes& fileName) = 0;
+    virtual void Open(const FilePath& fileName) = 0;
     virtual void Stop() = 0;
     virtual void Rewind() = 0;
     virtual void Play() = 0;

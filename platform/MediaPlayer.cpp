@@ -28,22 +28,14 @@ namespace {
 
 // ---- Text for the error box ---------------------------------------------------------------
 
-// CP932 for text that comes from the system (file errors, device names): a character without
-// a code becomes "?".
-Bytes ToCp932(const QString& text) {
-    Bytes out;
-    for (const char32_t c : text.toUcs4()) {
-        if (auto bytes = cp932::encodeChar(c))
-            out += *bytes;
-        else
-            out += '?';
-    }
-    return out;
-}
-
 // libsndfile's reasons include the C library's error text, which is in the locale's encoding.
 Bytes SndfileReason(SNDFILE* file) {
-    return ToCp932(QString::fromLocal8Bit(sf_strerror(file)));
+    return cp932::encodeOrMark(QString::fromLocal8Bit(sf_strerror(file)).toStdU16String());
+}
+
+// OpenAL names its devices in UTF-8.
+Bytes DeviceName(const ALCchar* name) {
+    return cp932::encodeOrMark(cp932::decodeUtf8(name));
 }
 
 Bytes Hex(int code) {
@@ -119,7 +111,7 @@ Bytes DefaultDeviceName() {
         name = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
     if (!name || !*name)
         return "既定の出力装置"_sj;
-    return "\""_sj + ToCp932(QString::fromUtf8(name)) + "\"";
+    return "\""_sj + DeviceName(name) + "\"";
 }
 
 ALCdevice* OpenLoopback(int rate, const ALCint** attributes) {
@@ -169,8 +161,7 @@ void EnsureOutput() {
         if (context)
             alcDestroyContext(context);
         const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
-        const Bytes shown =
-            name && *name ? "\"" + ToCp932(QString::fromUtf8(name)) + "\"" : "既定の出力装置"_sj;
+        const Bytes shown = name && *name ? "\"" + DeviceName(name) + "\"" : "既定の出力装置"_sj;
         alcCloseDevice(device);
         throw NoAudioDevice(shown + " で音を鳴らせません"_sj);
     }
@@ -185,14 +176,12 @@ void EnsureOutput() {
 
 // ---- Reading a file -----------------------------------------------------------------------
 
-SNDFILE* OpenSoundFile(const Bytes& fileName, SF_INFO* info) {
+SNDFILE* OpenSoundFile(const FilePath& fileName, SF_INFO* info) {
 #ifdef _WIN32
-    // The program's paths are CP932; the wide-character open takes any name the system has.
-    const std::u16string wide = cp932::decode(fileName);
-    return sf_wchar_open(reinterpret_cast<LPCWSTR>(wide.c_str()), SFM_READ, info);
+    // The wide-character open takes any name the system has.
+    return sf_wchar_open(fileName.Native().c_str(), SFM_READ, info);
 #else
-    // Here a path's bytes are the file system's own, handed over unchanged.
-    return sf_open(fileName.c_str(), SFM_READ, info);
+    return sf_open(fileName.Native().c_str(), SFM_READ, info);
 #endif
 }
 
@@ -202,7 +191,7 @@ struct Pcm {
     int rate = 0;
 };
 
-Pcm ReadPcm(const Bytes& fileName) {
+Pcm ReadPcm(const FilePath& fileName) {
     SF_INFO info{};
     SNDFILE* file = OpenSoundFile(fileName, &info);
     if (!file)
@@ -242,7 +231,7 @@ TMediaPlayer::~TMediaPlayer() {
     Close();
 }
 
-void TMediaPlayer::Open(const Bytes& fileName) {
+void TMediaPlayer::Open(const FilePath& fileName) {
     Close();
     EnsureOutput();
     Pcm pcm = ReadPcm(fileName);

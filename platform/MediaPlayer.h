@@ -19,7 +19,7 @@ public:
     // Reads the whole file (any format libsndfile reads, mono or stereo) as 16-bit PCM and
     // waits until it is ready to play. Throws NoAudioDevice when no output can be opened,
     // PlatformError with the reason when the file cannot be read.
-    void Open(const Bytes& fileName) override;
+    void Open(const FilePath& fileName) override;
 
     // Stop and Play keep a failure in Error instead of raising it; Rewind's result is ignored.
     // On a player that is not open each raises "MCI ﾃﾞﾊﾞｲｽがありません".
@@ -31,7 +31,7 @@ public:
     bool IsOpen() const { return open_; }
     bool IsPlaying() const;
 
-    Bytes FileName;
+    FilePath FileName;
     int Error = 0; // OpenAL error code of the last Stop or Play, 0 when it succeeded
 
     // For tests: render through OpenAL Soft's loopback device at `rate` Hz, stereo float,

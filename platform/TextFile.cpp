@@ -2,11 +2,6 @@
 
 #include "platform/PlatformError.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -34,53 +29,7 @@ constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char CtrlZ = 26;
 
-#ifdef _WIN32
-constexpr int OsAccessDenied = ERROR_ACCESS_DENIED;
-constexpr int OsIsDirectory = ERROR_ACCESS_DENIED; // what CreateFile says of a directory
-constexpr int OsDiskFull = ERROR_DISK_FULL;
-constexpr int OsWriteFault = ERROR_WRITE_FAULT;
-#else
-constexpr int OsAccessDenied = EACCES;
-constexpr int OsIsDirectory = EISDIR;
-constexpr int OsDiskFull = ENOSPC;
-constexpr int OsWriteFault = EIO;
-
-// Windows' numbers for the failures that have no message of their own; the program has always
-// shown them as "I/O ｴﾗｰ (n)", so the other systems show the same numbers.
-constexpr int ErrorNotEnoughMemory = 8;
-constexpr int ErrorNotSameDevice = 17;
-constexpr int ErrorNotReady = 21;
-constexpr int ErrorSharingViolation = 32;
-constexpr int ErrorFileExists = 80;
-constexpr int ErrorInvalidParameter = 87;
-constexpr int ErrorDiskFull = 112;
-constexpr int ErrorFilenameTooLong = 206;
-constexpr int ErrorFileTooLarge = 223;
-constexpr int ErrorIoDevice = 1117;
-constexpr int ErrorCantResolveFilename = 1921;
-#endif
-
 std::atomic<int> failWritesWith{0};
-
-int LastOsError() {
-#ifdef _WIN32
-    return static_cast<int>(GetLastError());
-#else
-    return errno;
-#endif
-}
-
-void ClearOsError() {
-#ifdef _WIN32
-    SetLastError(0);
-#else
-    errno = 0;
-#endif
-}
-
-[[noreturn]] void RaiseIoError(int osError, const QString& path) {
-    throw PlatformError(IoErrorMessage(osError, path));
-}
 
 // Windows reports a file too big for memory as error 8, whatever the system.
 [[noreturn]] void RaiseOutOfMemory() {
@@ -113,22 +62,20 @@ private:
 // The open file of a read, closed whatever happens.
 class InputFile {
 public:
-    explicit InputFile(const QString& path) : path_(path) {
+    explicit InputFile(const FilePath& path) : path_(path) {
 #ifdef _WIN32
-        const QString native = QDir::toNativeSeparators(path);
-        handle_ = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        handle_ =
+            CreateFileW(path.Native().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE)
             RaiseIoError(LastOsError(), path_);
         LARGE_INTEGER size;
         if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0)
             sizeHint_ = static_cast<std::size_t>(size.QuadPart);
 #else
-        const QByteArray name = QFile::encodeName(path);
         // Not blocking on open: a named pipe without a writer must not hang the program.
         do {
-            fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            fd_ = ::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         } while (fd_ < 0 && errno == EINTR);
         if (fd_ < 0)
             RaiseIoError(errno, path_);
@@ -136,11 +83,11 @@ public:
         if (::fstat(fd_, &info) != 0)
             RaiseIoError(errno, path_);
         if (S_ISDIR(info.st_mode))
-            RaiseIoError(OsIsDirectory, path_);
+            RaiseIoError(os_error::IsDirectory, path_);
         // Pipes and devices (a terminal, /dev/zero) may never end: only plain files are text
         // files here.
         if (!S_ISREG(info.st_mode))
-            RaiseIoError(OsAccessDenied, path_);
+            RaiseIoError(os_error::AccessDenied, path_);
         const int flags = ::fcntl(fd_, F_GETFL);
         if (flags >= 0)
             ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
@@ -186,7 +133,7 @@ public:
     }
 
 private:
-    QString path_;
+    FilePath path_;
     std::size_t sizeHint_ = 0;
 #ifdef _WIN32
     HANDLE handle_ = INVALID_HANDLE_VALUE;
@@ -198,7 +145,7 @@ private:
 // Reads the file in large chunks until its end, a Ctrl-Z, or the end of line `lineLimit`:
 // what lies after those is never looked at, so a list of ten thousand lines or a huge log
 // costs only the part that is used.
-ByteBuffer ReadFileBytes(const QString& path, std::size_t lineLimit) {
+ByteBuffer ReadFileBytes(const FilePath& path, std::size_t lineLimit) {
     InputFile file(path);
     ByteBuffer buffer;
     if (lineLimit == 0)
@@ -245,89 +192,11 @@ ByteBuffer ReadFileBytes(const QString& path, std::size_t lineLimit) {
     return buffer;
 }
 
-int ClosestWindowsCode(int error, const QString& path) {
-#ifdef _WIN32
-    Q_UNUSED(path);
-    return error;
-#else
-    switch (error) {
-    case ENOENT: {
-        // Windows tells a missing file from a missing folder; so do we.
-        const QFileInfo info(path);
-        return QFileInfo(info.absolutePath()).isDir() ? 2 : 3;
-    }
-    case ENOTDIR:
-        return 3;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return 5;
-    case ENOMEM:
-        return ErrorNotEnoughMemory;
-    case EXDEV:
-        return ErrorNotSameDevice;
-    case ENXIO:
-    case ENODEV:
-        return ErrorNotReady;
-    case EBUSY:
-    case ETXTBSY:
-        return ErrorSharingViolation;
-    case EEXIST:
-        return ErrorFileExists;
-    case EINVAL:
-        return ErrorInvalidParameter;
-    case ENOSPC:
-    case EDQUOT:
-        return ErrorDiskFull;
-    case ENAMETOOLONG:
-        return ErrorFilenameTooLong;
-    case EFBIG:
-        return ErrorFileTooLarge;
-    case EIO:
-        return ErrorIoDevice;
-    case ELOOP:
-        return ErrorCantResolveFilename;
-    default:
-        return error;
-    }
-#endif
-}
-
 } // namespace
-
-int IoErrorCode(int osError, const QString& path) {
-    return ClosestWindowsCode(osError, path);
-}
-
-Bytes IoErrorText(int code) {
-    switch (code) {
-    case 2:
-        return "ﾌｧｲﾙが見つかりません"_sj;
-    case 3:
-        return "不正なﾌｧｲﾙ名です"_sj;
-    case 4:
-        return "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます"_sj;
-    case 5:
-        return "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
-    default: {
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", code);
-        return "I/O ｴﾗｰ ("_sj + number + ")";
-    }
-    }
-}
-
-Bytes IoErrorMessage(int osError, const QString& path) {
-    return IoErrorText(IoErrorCode(osError, path));
-}
 
 // ---- reading
 
-TextFileReader::TextFileReader(const QString& path, std::size_t lineLimit) {
+TextFileReader::TextFileReader(const FilePath& path, std::size_t lineLimit) {
     try {
         const ByteBuffer content = ReadFileBytes(path, lineLimit);
         Split(content.view(), lineLimit);
@@ -372,20 +241,8 @@ namespace {
 constexpr std::size_t WriteChunk = 64 * 1024;
 }
 
-TextFileWriter::TextFileWriter(const QString& path) : path_(path) {
-    // The temporary file would be made beside a directory and then fail to replace it; tell
-    // the user what Windows says at once.
-    if (QFileInfo(path).isDir())
-        RaiseIoError(OsIsDirectory, path);
-    file_ = std::make_unique<QSaveFile>(path);
-    ClearOsError();
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        Fail(LastOsError());
-}
-
-TextFileWriter::~TextFileWriter() {
-    if (file_)
-        file_->cancelWriting();
+TextFileWriter::TextFileWriter(const FilePath& path) {
+    file_.emplace(path);
 }
 
 void TextFileWriter::WriteLine(std::string_view line) {
@@ -397,9 +254,12 @@ void TextFileWriter::Close() {
     if (!file_)
         return; // closed already, or its failure has been raised
     Flush();
-    ClearOsError();
-    if (!file_->commit())
-        Fail(LastOsError());
+    try {
+        file_->Commit();
+    } catch (...) {
+        file_.reset();
+        throw;
+    }
     file_.reset();
 }
 
@@ -420,46 +280,16 @@ void TextFileWriter::Flush() {
 void TextFileWriter::WriteThrough(std::string_view bytes) {
     if (!file_)
         return;
-    if (const int fault = failWritesWith.load())
-        Fail(fault);
-    if (bytes.empty())
-        return;
-    ClearOsError();
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file_->write(bytes.data(), size) != size)
-        Fail(LastOsError());
-}
-
-void TextFileWriter::Fail(int osError) {
-    // Qt does not always leave the system's code behind (a rename refused, say): report the
-    // kind of failure as Windows would number it.
-    if (osError == 0) {
-        switch (file_ ? file_->error() : QFileDevice::UnspecifiedError) {
-        case QFileDevice::OpenError:
-        case QFileDevice::RenameError:
-        case QFileDevice::PermissionsError:
-            osError = OsAccessDenied;
-            break;
-        case QFileDevice::ResourceError:
-            osError = OsDiskFull;
-            break;
-        default:
-            osError = OsWriteFault;
-            break;
-        }
+    try {
+        if (const int fault = failWritesWith.load())
+            RaiseIoError(fault, file_->Target());
+        file_->Write(bytes);
+    } catch (...) {
+        // The temporary file goes with the failure; the target stays as it was.
+        file_.reset();
+        buffer_.clear();
+        throw;
     }
-    if (file_)
-        file_->cancelWriting();
-    file_.reset();
-    buffer_.clear();
-    RaiseIoError(osError, path_);
-}
-
-void WriteTextLines(const QString& path, const std::vector<Bytes>& lines) {
-    TextFileWriter file(path);
-    for (const Bytes& line : lines)
-        file.WriteLine(line);
-    file.Close();
 }
 
 namespace textfile_testing {

@@ -10,33 +10,18 @@
 // target, which replaces the target only when every byte is written, so a failed save never
 // damages the file that was there before.
 //
-// Failures raise PlatformError with the message the error box shows (see IoErrorMessage).
+// Failures raise PlatformError with the message the error box shows (see IoError.h).
 
+#include "platform/AtomicFile.h"
+#include "platform/FilePath.h"
+#include "platform/IoError.h"
 #include "platform/Text.h"
-
-#include <QString>
 
 #include <cstddef>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
-
-class QSaveFile;
-
-// The error code the program reports for an operating-system error met on `path`: 2 file not
-// found, 3 invalid name (or a folder of the path missing), 4 too many open files, 5 access
-// denied, 112 disk full, and others as Windows numbers them. On Windows the system's own code
-// is used as it is; elsewhere errno is translated.
-int IoErrorCode(int osError, const QString& path);
-
-// The error box's text for a code as IoErrorCode gives it: "ﾌｧｲﾙが見つかりません",
-// "不正なﾌｧｲﾙ名です", "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます", "ﾌｧｲﾙへのｱｸｾｽが拒否されました", otherwise
-// "I/O ｴﾗｰ (code)". No full stop: the error box adds it.
-Bytes IoErrorText(int code);
-
-// IoErrorText(IoErrorCode(osError, path)).
-Bytes IoErrorMessage(int osError, const QString& path);
 
 // A text file opened for reading. The file is read when it is opened, up to the end of line
 // `lineLimit` (or the whole file when it has fewer lines), and closed again at once; ReadLine
@@ -46,7 +31,7 @@ public:
     static constexpr std::size_t AllLines = std::numeric_limits<std::size_t>::max();
 
     // Opens `path` read-only (others may read it at the same time); it must exist.
-    TextFileReader(const QString& path, std::size_t lineLimit = AllLines);
+    explicit TextFileReader(const FilePath& path, std::size_t lineLimit = AllLines);
 
     // The same line rules over bytes already in memory.
     static TextFileReader FromBytes(std::string_view content, std::size_t lineLimit = AllLines);
@@ -70,10 +55,7 @@ private:
 // without Close, or whose writing failed, leaves `path` exactly as it was.
 class TextFileWriter {
 public:
-    explicit TextFileWriter(const QString& path);
-    ~TextFileWriter();
-    TextFileWriter(const TextFileWriter&) = delete;
-    TextFileWriter& operator=(const TextFileWriter&) = delete;
+    explicit TextFileWriter(const FilePath& path);
 
     // Writes the line's bytes as they are, then CR LF.
     void WriteLine(std::string_view line);
@@ -85,15 +67,10 @@ private:
     void Put(std::string_view bytes);
     void Flush();
     void WriteThrough(std::string_view bytes);
-    [[noreturn]] void Fail(int osError);
 
-    QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::optional<AtomicFile> file_; // empty once closed or failed
     std::string buffer_;
 };
-
-// Convenience: the lines of `lines` as one text file at `path`.
-void WriteTextLines(const QString& path, const std::vector<Bytes>& lines);
 
 namespace textfile_testing {
 // From now on every write of a TextFileWriter fails with this operating-system error after its

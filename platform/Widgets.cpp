@@ -1,6 +1,5 @@
 #include "platform/Widgets.h"
 
-#include "platform/Cp932.h"
 #include "platform/QtText.h"
 
 #include <QApplication>
@@ -73,8 +72,7 @@ Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent)
 
 namespace {
 int Cp932Length(QStringView text) {
-    const auto bytes = cp932::encode(std::u16string_view(
-        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    const std::optional<Bytes> bytes = fromQString(text);
     return bytes ? static_cast<int>(bytes->size()) : -1;
 }
 } // namespace

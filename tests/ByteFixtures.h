@@ -5,7 +5,7 @@
 
 #include "data/WordList.h"
 #include "platform/Text.h"
-#include "platform/TextFile.h"
+#include "tests/GridFixtures.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -46,16 +46,6 @@ template <> inline char* toString(const WordGrid& grid) {
 }
 } // namespace QTest
 
-// A grid whose every cell is different, so that a swapped or shifted cell shows.
-inline WordGrid NumberedGrid(const char* prefix) {
-    WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
-        grid.Words[row] = prefix + std::string("w") + std::to_string(row);
-        grid.Hints[row] = prefix + std::string("h") + std::to_string(row);
-    }
-    return grid;
-}
-
 inline void WriteRaw(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
@@ -68,9 +58,3 @@ inline QByteArray ReadRaw(const QString& path) {
         return "<cannot open>";
     return file.readAll();
 }
-
-// Every write fails with `osError` while the scope lasts.
-struct WriteFaultScope {
-    explicit WriteFaultScope(int osError) { textfile_testing::FailWritesWith(osError); }
-    ~WriteFaultScope() { textfile_testing::FailWritesWith(0); }
-};

@@ -5,7 +5,7 @@
 
 class SilentPlayer : public CuePlayer {
 public:
-    void Open(const Bytes&) override {}
+    void Open(const FilePath&) override {}
     void Stop() override {}
     void Rewind() override {}
     void Play() override {}

@@ -51,7 +51,7 @@ constexpr int DiskFullError = ENOSPC;
 
 // A puzzle data file as the program writes it.
 void WriteList(const QString& path, const WordGrid& grid) {
-    WriteDataFile(path, grid);
+    WriteDataFile(FilePathFromQString(path), grid);
 }
 
 // Lines joined with CR LF after each.
@@ -480,7 +480,7 @@ void TestDataFileCommands::fileNameOfAPath_data() {
 void TestDataFileCommands::fileNameOfAPath() {
     QFETCH(QString, path);
     QFETCH(Bytes, name);
-    QCOMPARE(FileNameOf(path), name);
+    QCOMPARE(FilePathFromQString(path).FileName(), name);
 }
 
 // --- Save and open ---
@@ -899,7 +899,7 @@ void TestDataFileCommands::errorBoxes() {
     QCOMPARE(lastRun_.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(lastRun_.boxes[0].text, Q(message));
     // The name and the caption changed before the file was tried; the grid did not.
-    const Bytes name = FileNameOf(chosen);
+    const Bytes name = FilePathFromQString(chosen).FileName();
     QCOMPARE(dialog_->DataFileName, name);
     QCOMPARE(dialog_->windowTitle(), Q(name));
     QCOMPARE(dialog_->Ver2Loaded, command == "import" ? 1 : 0);
@@ -931,7 +931,7 @@ void TestDataFileCommands::failedSaveKeepsTheOldFile() {
              QStringList{QStringLiteral("list.tmd")});
     // Once the device has room the same save goes through.
     SaveFile(Path("list.tmd"));
-    QCOMPARE(ReadDataFile(Path("list.tmd")), NumberedGrid("second"));
+    QCOMPARE(ReadDataFile(FilePathFromQString(Path("list.tmd"))), NumberedGrid("second"));
 }
 
 // --- The filters and what the dialogs remember ---

@@ -5,6 +5,7 @@
 #include "data/DataFiles.h"
 #include "platform/Cp932.h"
 #include "platform/PlatformError.h"
+#include "platform/QtText.h"
 #include "platform/TextFile.h"
 #include "tests/ByteFixtures.h"
 
@@ -24,6 +25,9 @@ Bytes B(const QByteArray& bytes) {
 }
 QByteArray Q(const Bytes& bytes) {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+FilePath F(const QString& path) {
+    return FilePathFromQString(path);
 }
 
 // The message a call raises, or "<nothing raised>".
@@ -71,7 +75,6 @@ private slots:
     void failedImportLeavesTheGrid();
     void saveNameOfAnImportedList_data();
     void saveNameOfAnImportedList();
-    void fileDialogFilters();
     void sampleLists();
 
 private:
@@ -92,8 +95,8 @@ void TestDataFiles::saveThenOpenGivesTheSameGrid() {
     grid.Hints[20] = "a hint without a word";
 
     const QString path = Path("roundtrip.tmd");
-    WriteDataFile(path, grid);
-    QCOMPARE(ReadDataFile(path), grid);
+    WriteDataFile(F(path), grid);
+    QCOMPARE(ReadDataFile(F(path)), grid);
 
     // Exactly 80 lines, each ended by CR LF: the words of rows 1..40, then their hints.
     QByteArray expected;
@@ -106,8 +109,8 @@ void TestDataFiles::saveThenOpenGivesTheSameGrid() {
 
     // Saving again over the file replaces it whole.
     const WordGrid other = NumberedGrid("x");
-    WriteDataFile(path, other);
-    QCOMPARE(ReadDataFile(path), other);
+    WriteDataFile(F(path), other);
+    QCOMPARE(ReadDataFile(F(path)), other);
 }
 
 void TestDataFiles::everyByteButCrAndCtrlZRoundTrips() {
@@ -126,9 +129,9 @@ void TestDataFiles::everyByteButCrAndCtrlZRoundTrips() {
         grid.Hints[row] = all.substr((row * 11) % all.size(), 5);
     }
     const QString path = Path("allbytes.tmd");
-    WriteDataFile(path, grid);
-    QCOMPARE(ReadDataFile(path), grid);
-    QCOMPARE(Q(ReadDataFile(path).Words[1]), Q(all));
+    WriteDataFile(F(path), grid);
+    QCOMPARE(ReadDataFile(F(path)), grid);
+    QCOMPARE(Q(ReadDataFile(F(path)).Words[1]), Q(all));
 
     // And the bytes on disk are the cells' own, nothing escaped or converted.
     const QByteArray disk = ReadRaw(path);
@@ -185,7 +188,7 @@ void TestDataFiles::lineRules() {
     const QString path = Path("lines.txt");
     WriteRaw(path, content);
 
-    const DataFileLines read = ReadDataFileLines(path);
+    const DataFileLines read = ReadDataFileLines(F(path));
     TextFileReader memory = TextFileReader::FromBytes(B(content), DataFileLineCount);
     for (int k = 1; k <= DataFileLineCount; ++k) {
         const QByteArray expected = k <= lines.size() ? lines[k - 1] : QByteArray();
@@ -197,7 +200,7 @@ void TestDataFiles::lineRules() {
     QCOMPARE(memory.ReadLine(), Bytes());
 
     // Without a line limit the reader hands out the same lines, then only empty ones.
-    TextFileReader whole(path);
+    TextFileReader whole(F(path));
     for (int k = 1; k <= lines.size() + 3; ++k) {
         const QByteArray expected = k <= lines.size() ? lines[k - 1] : QByteArray();
         QCOMPARE(Q(whole.ReadLine()), expected);
@@ -253,7 +256,7 @@ void TestDataFiles::longLinesAcrossReads() {
     QFETCH(QList<QByteArray>, lines);
     const QString path = Path("long.txt");
     WriteRaw(path, content);
-    const DataFileLines read = ReadDataFileLines(path);
+    const DataFileLines read = ReadDataFileLines(F(path));
     for (int k = 1; k <= DataFileLineCount; ++k) {
         const QByteArray expected = k <= lines.size() ? lines[k - 1] : QByteArray();
         QVERIFY2(Q(read[k]) == expected, qPrintable(QString("line %1: %2 bytes, expected %3")
@@ -273,14 +276,14 @@ void TestDataFiles::openPlacesWordsThenHints() {
     WordGrid expected;
     for (int row = 1; row <= WordRows; ++row)
         expected.Words[row] = "w" + std::to_string(row);
-    QCOMPARE(ReadDataFile(path), expected);
+    QCOMPARE(ReadDataFile(F(path)), expected);
 
     // 81 lines: lines 41..80 are the hints of rows 1..40 and line 81 is ignored.
     content.clear();
     for (int line = 1; line <= 81; ++line)
         content += "L" + QByteArray::number(line) + "\r\n";
     WriteRaw(path, content);
-    const WordGrid grid = ReadDataFile(path);
+    const WordGrid grid = ReadDataFile(F(path));
     QCOMPARE(grid.Words[1], Bytes("L1"));
     QCOMPARE(grid.Words[40], Bytes("L40"));
     QCOMPARE(grid.Hints[1], Bytes("L41"));
@@ -371,7 +374,7 @@ void TestDataFiles::ver2Import() {
         grid.Words[row] = "old";
         grid.Hints[row] = "old";
     }
-    QCOMPARE(ImportVer2File(path, grid), words);
+    QCOMPARE(ImportVer2File(F(path), grid), words);
     for (int row = 1; row <= WordRows; ++row) {
         QVERIFY2(QString::fromStdString(grid.Words[row]) == rowWords[row - 1],
                  qPrintable(QString("word of row %1: %2").arg(row).arg(grid.Words[row].c_str())));
@@ -406,7 +409,7 @@ void TestDataFiles::ver2LineTexts() {
     const QString path = Path("texts.tmw");
     WriteRaw(path, line + "\r\n\"hint\"\r\n");
     WordGrid grid = NumberedGrid("old");
-    QCOMPARE(ImportVer2File(path, grid), 1);
+    QCOMPARE(ImportVer2File(F(path), grid), 1);
     QCOMPARE(Q(grid.Words[1]), text);
     QCOMPARE(grid.Hints[1], Bytes("hint"));
     QCOMPARE(grid.Words[2], Bytes("oldw2"));
@@ -471,11 +474,11 @@ void TestDataFiles::errorMessages() {
     WordGrid grid = NumberedGrid("g");
     const Bytes raised = RaisedMessage([&] {
         if (command == "open")
-            grid = ReadDataFile(full);
+            grid = ReadDataFile(F(full));
         else if (command == "import")
-            ImportVer2File(full, grid);
+            ImportVer2File(F(full), grid);
         else
-            WriteDataFile(full, grid);
+            WriteDataFile(F(full), grid);
     });
     QCOMPARE(Q(raised), message);
     QCOMPARE(grid, NumberedGrid("g"));
@@ -520,7 +523,7 @@ void TestDataFiles::errnoMapping() {
     QFETCH(int, osError);
     QFETCH(QString, path);
     QFETCH(QByteArray, message);
-    QCOMPARE(Q(IoErrorMessage(osError, path)), message);
+    QCOMPARE(Q(IoErrorMessage(osError, F(path))), message);
 }
 
 void TestDataFiles::failedSaveKeepsTheEarlierFile() {
@@ -528,7 +531,7 @@ void TestDataFiles::failedSaveKeepsTheEarlierFile() {
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/list.tmd";
     const WordGrid earlier = NumberedGrid("earlier");
-    WriteDataFile(path, earlier);
+    WriteDataFile(F(path), earlier);
     const QByteArray before = ReadRaw(path);
 
     // A full disk: small lists fail when the file is closed, a huge cell while it is written.
@@ -537,7 +540,7 @@ void TestDataFiles::failedSaveKeepsTheEarlierFile() {
     for (const WordGrid& grid : {NumberedGrid("new"), huge}) {
         {
             WriteFaultScope diskFull(DiskFullError);
-            QCOMPARE(Q(RaisedMessage([&] { WriteDataFile(path, grid); })),
+            QCOMPARE(Q(RaisedMessage([&] { WriteDataFile(F(path), grid); })),
                      QByteArray("I/O \xB4\xD7\xB0 (112)"));
         }
         QCOMPARE(ReadRaw(path), before);
@@ -546,23 +549,23 @@ void TestDataFiles::failedSaveKeepsTheEarlierFile() {
     }
 
     // The same folder saves again once there is room.
-    WriteDataFile(path, huge);
-    QCOMPARE(ReadDataFile(path), huge);
+    WriteDataFile(F(path), huge);
+    QCOMPARE(ReadDataFile(F(path)), huge);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.tmd"});
 
     // A writer given up half-way never touches the target.
     {
-        TextFileWriter file(path);
+        TextFileWriter file(F(path));
         file.WriteLine("half");
     }
-    QCOMPARE(ReadDataFile(path), huge);
+    QCOMPARE(ReadDataFile(F(path)), huge);
 }
 
 void TestDataFiles::failedImportLeavesTheGrid() {
     // A file that is there but cannot be read as a file (a directory) leaves the grid whole.
     QVERIFY(QDir(dir_.path()).mkpath("import-dir.tmw"));
     WordGrid grid = NumberedGrid("keep");
-    QCOMPARE(Q(RaisedMessage([&] { ImportVer2File(Path("import-dir.tmw"), grid); })),
+    QCOMPARE(Q(RaisedMessage([&] { ImportVer2File(F(Path("import-dir.tmw")), grid); })),
              Q("ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj));
     QCOMPARE(grid, NumberedGrid("keep"));
 }
@@ -592,40 +595,11 @@ void TestDataFiles::saveNameOfAnImportedList() {
     QCOMPARE(Q(ReplaceExtensionWithTmd(B(name))), saved);
 }
 
-void TestDataFiles::fileDialogFilters() {
-    // The filter texts are CP932 bytes: "すべての" double-byte, "ﾌｧｲﾙ" half-width.
-    QCOMPARE(Q(DataFileFilter()),
-             QByteArray("TangomasuData(*.tmd) |*.tmd|\x82\xB7\x82\xD7\x82\xC4\x82\xCC"
-                        "\xCC\xA7\xB2\xD9(*.*)|*.*|"));
-    QCOMPARE(Q(Ver2FileFilter()),
-             QByteArray("Tangomasu2Data(*.tmw) |*.tmw|\x82\xB7\x82\xD7\x82\xC4\x82\xCC"
-                        "\xCC\xA7\xB2\xD9(*.*)|*.*|"));
-
-    const auto entries = FileDialogFilterEntries(DataFileFilter());
-    QCOMPARE(entries.size(), std::size_t{2});
-    QCOMPARE(entries[0].Description, QString("TangomasuData(*.tmd) "));
-    QCOMPARE(entries[0].Patterns, QStringList{"*.tmd"});
-    QCOMPARE(entries[1].Description, QString::fromUtf8("すべてのﾌｧｲﾙ(*.*)"));
-    QCOMPARE(entries[1].Patterns, QStringList{"*"});
-    QCOMPARE(FileDialogNameFilters(Ver2FileFilter()),
-             (QStringList{"Tangomasu2Data(*.tmw)  (*.tmw)",
-                          QString::fromUtf8("すべてのﾌｧｲﾙ(*.*) (*)")}));
-
-    // Several patterns, and a '|' that is the second byte of a double-byte character ("ポ" is
-    // 0x83 0x7C), which does not split the entry.
-    const Bytes mixed = "ポ一覧|*.txt;*.csv|"_sj;
-    const auto parsed = FileDialogFilterEntries(mixed);
-    QCOMPARE(parsed.size(), std::size_t{1});
-    QCOMPARE(parsed[0].Description, QString::fromUtf8("ポ一覧"));
-    QCOMPARE(parsed[0].Patterns, (QStringList{"*.txt", "*.csv"}));
-    QCOMPARE(parsed[0].NameFilter, QString::fromUtf8("ポ一覧 (*.txt *.csv)"));
-}
-
 void TestDataFiles::sampleLists() {
     // The lists shipped with the program: real CP932, playable as they are.
     const QString samples = QStringLiteral(TANGOMASU_SOURCE_DIR "/app/samples/");
     const QString tmd = samples + "Tangomasu-sample.tmd";
-    const WordGrid grid = ReadDataFile(tmd);
+    const WordGrid grid = ReadDataFile(F(tmd));
     std::set<Bytes> words;
     int count = 0;
     for (int row = 1; row <= WordRows; ++row) {
@@ -643,11 +617,11 @@ void TestDataFiles::sampleLists() {
     QVERIFY2(count >= 30 && count <= 40, qPrintable(QString::number(count)));
     // Written exactly as the program writes it.
     const QString copy = Path("sample-copy.tmd");
-    WriteDataFile(copy, grid);
+    WriteDataFile(F(copy), grid);
     QCOMPARE(ReadRaw(copy), ReadRaw(tmd));
 
     WordGrid imported;
-    const int n = ImportVer2File(samples + "Tangomasu-sample.tmw", imported);
+    const int n = ImportVer2File(F(samples + "Tangomasu-sample.tmw"), imported);
     QVERIFY2(n >= 25 && n <= 40, qPrintable(QString::number(n)));
     words.clear();
     for (int row = 1; row <= n; ++row) {

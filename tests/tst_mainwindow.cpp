@@ -57,10 +57,10 @@ struct CueLog {
 class RecordingPlayer : public CuePlayer {
 public:
     RecordingPlayer(CueLog& log, int number) : log_(log), number_(number) {}
-    void Open(const Bytes& fileName) override {
+    void Open(const FilePath& fileName) override {
         if (log_.noDevice)
             throw NoAudioDevice("no output device");
-        const std::string base = fileName.substr(fileName.find_last_of("/\\") + 1);
+        const std::string base = fileName.FileName();
         if (auto failure = log_.failFiles.find(base); failure != log_.failFiles.end())
             throw PlatformError(failure->second);
         log_.opened.push_back(base);

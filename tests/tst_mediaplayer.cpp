@@ -4,6 +4,7 @@
 
 #include "game/SoundCues.h"
 #include "platform/MediaPlayer.h"
+#include "platform/QtText.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -226,7 +227,7 @@ private slots:
         }
         WriteWav(path, 2, samples);
         TMediaPlayer player;
-        player.Open(QFile::encodeName(path).toStdString());
+        player.Open(FilePathFromQString(path));
         player.Rewind();
         player.Play();
         QCOMPARE(player.Error, 0);
@@ -268,7 +269,7 @@ private slots:
         }
         TMediaPlayer player;
         try {
-            player.Open(QFile::encodeName(path).toStdString());
+            player.Open(FilePathFromQString(path));
             QFAIL("opened");
         } catch (const NoAudioDevice&) {
             QFAIL("a file failure reported as a missing device");
@@ -294,7 +295,7 @@ private slots:
                     QCOMPARE(Raw(error.message()), expected);
                 }
             }
-            player.Open(QFile::encodeName(SoundsFolder() + "/boo.wav").toStdString());
+            player.Open(FilePathFromQString(SoundsFolder() + "/boo.wav"));
             QVERIFY(player.IsOpen());
             player.Stop();
             QCOMPARE(player.Error, 0);

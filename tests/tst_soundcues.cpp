@@ -28,11 +28,11 @@ class RecordingPlayer : public CuePlayer {
 public:
     RecordingPlayer(Recorder& recorder, int number) : recorder_(recorder), number_(number) {}
 
-    void Open(const Bytes& fileName) override {
-        note("Open " + fileName);
+    void Open(const FilePath& fileName) override {
+        note("Open " + fileName.Native().string());
         if (recorder_.noDevice)
             throw NoAudioDevice("no output here");
-        const std::string base = fileName.substr(fileName.find_last_of("/\\") + 1);
+        const std::string base = fileName.FileName();
         if (auto failure = recorder_.failFiles.find(base); failure != recorder_.failFiles.end())
             throw PlatformError(failure->second);
     }
@@ -158,7 +158,7 @@ private slots:
         Recorder recorder;
         SoundCues cues(recorder.factory());
         QCOMPARE(Raw(cues.Prepare()), QByteArray());
-        QCOMPARE(Raw(cues.SoundDir), Raw(here + separator));
+        QCOMPARE(Raw(cues.SoundDir.Native().string()), Raw(here + separator));
         const std::vector<std::string> expected = {"1 Open " + here + separator + "pinpon.wav",
                                                    "2 Open " + here + separator + "boo.wav",
                                                    "3 Open " + here + separator + "bingo1.wav",
@@ -168,7 +168,7 @@ private slots:
 
         // Later changes of the current directory (the file dialogs) leave the cues alone.
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
-        QCOMPARE(Raw(cues.SoundDir), Raw(here + separator));
+        QCOMPARE(Raw(cues.SoundDir.Native().string()), Raw(here + separator));
     }
 
     // A directory that already ends in a separator still gets one: the root gives two.
@@ -184,7 +184,7 @@ private slots:
         Recorder recorder;
         SoundCues cues(recorder.factory());
         cues.Prepare();
-        QCOMPARE(Raw(cues.SoundDir), expected);
+        QCOMPARE(Raw(cues.SoundDir.Native().string()), expected);
         QCOMPARE(QByteArray::fromStdString(recorder.log.at(0)),
                  "1 Open " + expected + "pinpon.wav");
     }
@@ -219,17 +219,20 @@ private slots:
         Bytes expected = "次の効果音のファイルを開けませんでした。その音は鳴りません。"_sj;
         for (const char* file : SoundCues::FileNames) {
             if (failing.contains(file))
-                expected += "\n" + cues.SoundDir + file + " (reason for " + file + ")";
+                expected +=
+                    "\n" + cues.SoundDir.DisplayText() + file + " (reason for " + file + ")";
         }
         QCOMPARE(Raw(message), Raw(expected));
         // Every player was tried, also after a failure.
         QCOMPARE(recorder.created, 5);
 
         for (int k = 1; k <= 5; ++k) {
-            QCOMPARE(cues.IsAudible(Cue(k)), !failing.contains(SoundCues::FileNames[k - 1]));
             recorder.log.clear();
             cues.Play(Cue(k));
             QCOMPARE(Operations(recorder.log), sequences.at(k - 1));
+            // A cue sounds exactly when its player opened.
+            QCOMPARE(Operations(recorder.log).endsWith(QString("%1R %1P").arg(k)),
+                     !failing.contains(SoundCues::FileNames[k - 1]));
         }
     }
 
@@ -244,10 +247,8 @@ private slots:
                                    "\n(no output here)"));
         QCOMPARE(recorder.created, 1);
         recorder.log.clear();
-        for (int k = 1; k <= 5; ++k) {
+        for (int k = 1; k <= 5; ++k)
             cues.Play(Cue(k));
-            QVERIFY(!cues.IsAudible(Cue(k)));
-        }
         QCOMPARE(Operations(recorder.log), QString());
         // The box adds no full stop after the closing parenthesis.
         QCOMPARE(Raw(WithFullStop(message)), Raw(message));
@@ -266,7 +267,7 @@ private slots:
         recorder.failFiles["boo.wav"] = "gone";
         SoundCues cues(recorder.factory());
         const Bytes message = cues.Prepare();
-        QCOMPARE(Raw(cues.SoundDir), Raw(native + "/"));
+        QCOMPARE(Raw(cues.SoundDir.Native().string()), Raw(native + "/"));
         QCOMPARE(QByteArray::fromStdString(recorder.log.at(1)),
                  "2 Open " + Raw(native) + "/boo.wav");
         const Bytes shown =

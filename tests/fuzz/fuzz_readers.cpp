@@ -4,19 +4,20 @@
 
 #include "data/DataFiles.h"
 #include "platform/Cp932.h"
+#include "platform/FileDialogFilter.h"
 #include "platform/PlatformError.h"
 #include "platform/TextFile.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -54,9 +55,6 @@ void LineRules(std::string_view input) {
     Require(total <= input.size(), "lines are made of the input's bytes");
     // Lines written back with CR LF read as the same lines.
     Require(LinesFromMemory(Joined(lines)) == lines, "write then read gives the same lines");
-    // The puzzle grid is exactly those lines, and its lines are the grid.
-    const WordGrid grid = GridFromDataFileLines(lines);
-    Require(DataFileLinesOfGrid(grid) == lines, "grid and lines agree");
 }
 
 void Ver2Import(std::string_view input) {
@@ -116,16 +114,28 @@ void Names(std::string_view input) {
 }
 
 // The same bytes through a real file: the file reader must agree with the one in memory.
+FilePath InputFilePath() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fuzz_readers." + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return FilePath(folder / "input.tmd");
+}
+
 void ThroughAFile(std::string_view input) {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath("input.tmd");
+    static const FilePath path = InputFilePath();
     {
-        QFile file(path);
-        Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "temporary file");
-        file.write(input.data(), static_cast<qint64>(input.size()));
+        std::ofstream file(path.Native(), std::ios::binary | std::ios::trunc);
+        file.write(input.data(), static_cast<std::streamsize>(input.size()));
+        Require(file.good(), "temporary file");
     }
     try {
-        Require(ReadDataFileLines(path) == LinesFromMemory(input), "file and memory agree");
+        const DataFileLines lines = LinesFromMemory(input);
+        Require(ReadDataFileLines(path) == lines, "file and memory agree");
+        // The puzzle grid is exactly those lines: the words, then the hints.
+        const WordGrid puzzle = ReadDataFile(path);
+        for (int row = 1; row <= WordRows; ++row)
+            Require(puzzle.Words[row] == lines[row] && puzzle.Hints[row] == lines[WordRows + row],
+                    "grid and lines agree");
         WordGrid grid;
         const int n = ImportVer2File(path, grid);
         Require(n == Ver2WordCount(LinesFromMemory(input)), "the import's N");

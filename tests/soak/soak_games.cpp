@@ -66,7 +66,7 @@ struct CueCounts {
 class CountingPlayer : public CuePlayer {
 public:
     CountingPlayer(CueCounts& counts, int number) : counts_(counts), number_(number) {}
-    void Open(const Bytes&) override {}
+    void Open(const FilePath&) override {}
     void Stop() override {}
     void Rewind() override {}
     void Play() override {
