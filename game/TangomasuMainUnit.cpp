@@ -102,7 +102,11 @@ void TTangomasuMain::CreateControls() {
 
     BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), client_);
     BitBtn1->setGeometry(496, 152, 75, 25);
-    BitBtn1->setDefault(true); // drawn as the window's default button; Enter: keyPressEvent
+    // Drawn as the window's default button for the whole game; Enter: keyPressEvent. Not
+    // auto-default: outside a dialog, an auto-default button that loses the focus forgets that
+    // it is the default, so the first click or Tab would take the look away.
+    BitBtn1->setAutoDefault(false);
+    BitBtn1->setDefault(true);
     BitBtn2 =
         new TBitBtn("BitBtn2", "ｷｬﾝｾﾙ"_sj, GlyphIcon(QStringLiteral("glyph-cancel")), client_);
     BitBtn2->setGeometry(496, 192, 75, 25);
@@ -404,12 +408,19 @@ void TTangomasuMain::keyPressEvent(QKeyEvent* event) {
     // The answer button is the window's default button and the cancel button its cancel
     // button: Enter and Esc reach them from the answer box, as long as they are shown.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool escape = event->key() == Qt::Key_Escape;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // The hint memo is a multi-line box: there Enter and Esc are its own keys, and it has no
+    // use for them.
+    if ((enter || escape) && Memo1->hasFocus()) {
+        event->accept();
+        return;
+    }
     if (enter && plain && BitBtn1->isVisible()) {
         BitBtn1->click();
         return;
     }
-    if (event->key() == Qt::Key_Escape && plain && BitBtn2->isVisible()) {
+    if (escape && plain && BitBtn2->isVisible()) {
         BitBtn2->click();
         return;
     }
@@ -466,6 +477,11 @@ void TTangomasuMain::Show(std::initializer_list<QWidget*> controls) {
 void TTangomasuMain::Hide(std::initializer_list<QWidget*> controls) {
     for (QWidget* control : controls)
         control->hide();
+    // Qt leaves the focus on a control hidden while it had it when no other control can take
+    // it, and a hidden button still answers Enter and Space. The window itself takes the
+    // keyboard then: keys reach only what is shown, and the menu and toolbar keep theirs.
+    if (QWidget* focus = focusWidget(); focus && focus != this && !focus->isVisibleTo(this))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TTangomasuMain::ClearCells() {

@@ -107,7 +107,8 @@ private:
     void SetCaption(const Bytes& caption);
     void SetStatus(const Bytes& text);
     static void Show(std::initializer_list<QWidget*> controls);
-    static void Hide(std::initializer_list<QWidget*> controls);
+    // Hides the controls; the window keeps the keyboard when the focus was on one of them.
+    void Hide(std::initializer_list<QWidget*> controls);
     // The cells as a new window has them: empty, blue and hidden; the free centre red.
     void ClearCells();
     void ClearAttemptLabel();

@@ -921,6 +921,136 @@ private slots:
         QVERIFY(!window_->Image2->isVisibleTo(window_));
     }
 
+    // --- Keys on the idle screen and in the memo ---
+
+    // After the reset that follows a bingo, and after an abandon whose dialog was cancelled,
+    // the keys a player presses on the idle screen reach nothing that is hidden; the window
+    // keeps the keyboard for its menu and toolbar.
+    void noKeyReachesAHiddenControl_data() {
+        QTest::addColumn<int>(
+            "how"); // 0 bingo then Enter, 1 abandon, 2 abandon from the hint button
+        QTest::newRow("after a bingo") << 0;
+        QTest::newRow("after an abandon") << 1;
+        QTest::newRow("after an abandon, the hint button focused") << 2;
+    }
+    void noKeyReachesAHiddenControl() {
+        QFETCH(int, how);
+        StartGame();
+        AnswerCell(1);
+        Answer("miss");
+        if (how == 0) {
+            for (int k : {7, 19, 25})
+                AnswerCell(k);
+            QCOMPARE(window_->Game.GameState, int(Bingo));
+            QTest::keyClick(window_->windowHandle(), Qt::Key_Return); // back to the idle screen
+        } else {
+            if (how == 2) {
+                for (int i = 0; i < 3; ++i)
+                    QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->BitBtn3));
+            }
+            auto script =
+                WithModals({BoxYes(), DialogCancel()}, [this] { SpeedButton1()->click(); });
+            CHECK_SCRIPT(script, 2);
+        }
+        VerifyIdleScreen();
+        const int state = window_->Game.GameState;
+        const unsigned attempts = window_->Game.AttemptCount;
+        cues_.entries.clear();
+
+        const std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+            {Qt::Key_Return, Qt::NoModifier},
+            {Qt::Key_Enter, Qt::KeypadModifier},
+            {Qt::Key_Space, Qt::NoModifier},
+            {Qt::Key_Escape, Qt::NoModifier}};
+        for (int round = 0; round < 2; ++round) {
+            for (auto [key, modifiers] : keys) {
+                QTest::keyClick(window_->windowHandle(), key, modifiers);
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY2(!focus || focus->isVisible(),
+                         qPrintable(focus ? focus->objectName() : QString()));
+                QCOMPARE(window_->Game.AttemptCount, attempts);
+                QCOMPARE(window_->Game.GameState, state);
+                QVERIFY(cues_.entries.empty());
+                QVERIFY(!window_->Memo1->isVisibleTo(window_));
+                QVERIFY(window_->Edit1->text().isEmpty());
+                VerifyIdleScreen();
+            }
+        }
+
+        // The window still has the keyboard: Alt+F opens the file menu.
+        QTest::keyClick(window_->windowHandle(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(window_->File1->isVisible());
+        QTest::keyClick(window_->File1, Qt::Key_Escape);
+        QTRY_VERIFY(!window_->File1->isVisible());
+        // And the toolbar starts a game.
+        auto script = WithModals(how == 0 ? std::vector<ModalStep>{DialogOk()}
+                                          : std::vector<ModalStep>{BoxYes(), DialogOk()},
+                                 [this] { SpeedButton1()->click(); });
+        CHECK_SCRIPT(script, how == 0 ? 1 : 2);
+        QCOMPARE(window_->Game.GameState, int(Playing));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+    }
+
+    // A click into the hint memo gives it the focus; Enter and Esc then do nothing: no
+    // attempt, and the answer box keeps what it holds.
+    void enterAndEscInTheHintMemoDoNothing() {
+        StartGame(30);
+        AnswerCell(2);
+        BitBtn3Click();
+        const QStringList hints = MemoLines(window_->Memo1);
+        QTest::keyClicks(window_->Edit1, QStringLiteral("half"));
+        QTest::mouseClick(window_->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Memo1));
+        cues_.entries.clear();
+        for (auto [key, modifiers] :
+             std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+                 {Qt::Key_Return, Qt::NoModifier},
+                 {Qt::Key_Enter, Qt::KeypadModifier},
+                 {Qt::Key_Escape, Qt::NoModifier}}) {
+            QTest::keyClick(window_->windowHandle(), key, modifiers);
+            QCOMPARE(window_->Game.AttemptCount, 1u);
+            QCOMPARE(window_->Edit1->text(), QStringLiteral("half"));
+            QVERIFY(cues_.entries.empty());
+            QVERIFY(window_->Memo1->isVisibleTo(window_));
+            QCOMPARE(MemoLines(window_->Memo1), hints);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Memo1));
+        }
+        // Back in the answer box, Enter answers again.
+        QTest::mouseClick(window_->Edit1, Qt::LeftButton);
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+        QCOMPARE(window_->Game.AttemptCount, 2u);
+    }
+
+    // The OK button keeps the default button's look through clicks, Tab and whole games.
+    void answerButtonStaysTheDefault() {
+        StartGame();
+        QVERIFY(window_->BitBtn1->isDefault());
+        const QImage look = window_->BitBtn1->grab().toImage();
+        auto stillTheDefault = [&](const char* when) {
+            QVERIFY2(window_->BitBtn1->isDefault(), when);
+            QVERIFY2(window_->BitBtn1->grab().toImage() == look, when);
+        };
+
+        QTest::mouseClick(window_->BitBtn1, Qt::LeftButton); // an answer by the mouse
+        QCOMPARE(window_->Game.AttemptCount, 1u);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+        stillTheDefault("after a click");
+
+        for (int i = 0; i < 4; ++i) // round the tab order, back to the answer box
+            QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+        stillTheDefault("after Tab");
+
+        for (int k : {11, 12, 14, 15})
+            AnswerCell(k);
+        QCOMPARE(window_->Game.GameState, int(Bingo));
+        QVERIFY(window_->BitBtn1->isDefault());
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+        StartGame();
+        stillTheDefault("in the next game");
+    }
+
     // --- Hints ---
 
     void hintList() {
