@@ -6,6 +6,7 @@
     display_test.py PROGRAM wayland-fallback     a Weston, and a DISPLAY that nobody answers
     display_test.py PROGRAM wayland              a headless Weston alone
     display_test.py PROGRAM wayland-keyboard     a Weston with a keyboard, used by keys alone
+    display_test.py TEST qtest-wayland           a QtTest executable on a Weston
 
 Every server is the test's own: Xvfb picks a free display itself (-displayfd), Weston listens on
 a socket in the test's private XDG_RUNTIME_DIR, and each is ended by its PID. The program starts
@@ -507,6 +508,19 @@ def case_wayland_keyboard(session, program_path):
           "はい by Enter ended the program (status 0)")
 
 
+def case_qtest_wayland(session, test_path):
+    """Runs a QtTest executable with Qt's Wayland plugin on a Weston of its own, one with a
+    seat: Qt 6.4's plugin crashes (QWaylandInputDevice::textInput) when a line edit draws its
+    cursor on a compositor without one, as the headless back end is."""
+    need("weston", "Xvfb")
+    env = session.base_env()
+    env["WAYLAND_DISPLAY"] = session.start_weston(backend="x11", x11_display=session.start_xvfb())
+    env["QT_QPA_PLATFORM"] = "wayland"
+    status = subprocess.run([test_path], env=env, cwd=session.work).returncode
+    if status != 0:
+        raise Failure(f"{os.path.basename(test_path)} ended with status {status} on Wayland")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -518,6 +532,7 @@ def main():
         "wayland-fallback": lambda s: case_wayland(s, program_path, fallback=True),
         "wayland": lambda s: case_wayland(s, program_path, fallback=False),
         "wayland-keyboard": lambda s: case_wayland_keyboard(s, program_path),
+        "qtest-wayland": lambda s: case_qtest_wayland(s, program_path),
     }
     if case not in cases:
         print(__doc__)
