@@ -32,7 +32,7 @@ namespace {
 // A player whose file cannot be opened: the start-up box is certain.
 class MissingFilePlayer : public CuePlayer {
 public:
-    void Open(const Bytes&) override { throw PlatformError("file not found"); }
+    void Open(const FilePath&) override { throw PlatformError("file not found"); }
     void Stop() override {}
     void Rewind() override {}
     void Play() override {}
