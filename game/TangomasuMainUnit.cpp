@@ -88,17 +88,15 @@ void TTangomasuMain::CreateControls() {
     Edit1->setAccessibleName(toQString("答え"_sj));
     Edit1->setGeometry(496, 112, 89, 20);
 
-    for (int k = 1; k <= 25; ++k) {
+    // The cells; the creation handler looks them up by name.
+    for (int k = 1; k <= CellCount; ++k) {
         const QByteArray name = "Panel" + QByteArray::number(k);
         auto* panel = new TPanel(name.constData(), client_);
         panel->setGeometry(CellGeometry(k));
-        panel->SetColor(clr::Blue);
+        panel->SetColor(k == FreeCell ? clr::Red : clr::Blue);
         panel->SetCaptionFont(WindowFont(13, true), clr::Black);
-        panel->SetCaption(name.toStdString());
-        Panels[k] = panel;
+        panel->SetCaption(k == FreeCell ? Bytes("Tangomasu") : name.toStdString());
     }
-    Panel13()->SetCaption("Tangomasu");
-    Panel13()->SetColor(clr::Red);
 
     BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), client_);
     BitBtn1->setGeometry(496, 152, 75, 25);
@@ -115,7 +113,7 @@ void TTangomasuMain::CreateControls() {
         GlyphIcon(QStringLiteral("glyph-hint"), QStringLiteral("glyph-hint-disabled")), client_);
     BitBtn3->setGeometry(496, 232, 75, 25);
 
-    Panels[26] = new TPanel("Panel26", client_);
+    panel26_ = new TPanel("Panel26", client_);
     Panel26()->setGeometry(0, 0, 640, 33);
     SpeedButton1 = new TSpeedButton(
         "SpeedButton1", "パズルの開始"_sj,
@@ -127,7 +125,7 @@ void TTangomasuMain::CreateControls() {
         GlyphIcon(QStringLiteral("glyph-quit"), QStringLiteral("glyph-quit-disabled")), Panel26());
     SpeedButton2->setGeometry(40, 4, 25, 25);
 
-    Panels[27] = new TPanel("Panel27", client_);
+    panel27_ = new TPanel("Panel27", client_);
     Panel27()->setGeometry(496, 56, 73, 25);
     Panel27()->SetCaptionFont(WindowFont(12), clr::Black);
 
@@ -149,7 +147,7 @@ void TTangomasuMain::CreateControls() {
     }
     ShowMemoLines();
 
-    Panels[28] = new TPanel("Panel28", client_);
+    panel28_ = new TPanel("Panel28", client_);
     Panel28()->setGeometry(144, 360, 201, 33);
     Panel28()->SetColor(clr::Red);
     Panel28()->SetCaptionFont(WindowFont(16), clr::Yellow);
@@ -222,7 +220,7 @@ void TTangomasuMain::FormCreate() {
     soundSetupMessage_ = Cues.Prepare();
     for (int k = 1; k <= CellCount; ++k) {
         const QString name = QStringLiteral("Panel%1").arg(k);
-        CellPanels[k] = findChild<TPanel*>(name);
+        CellPanels[k] = client_->findChild<TPanel*>(name, Qt::FindDirectChildrenOnly);
         CellPanels[k]->SetCaption("");
         CellPanels[k]->hide();
     }

@@ -53,7 +53,8 @@ public:
     void HowtoUseHelp1Click();
 
     TEdit* Edit1;
-    OneBased<TPanel*, 28> Panels; // Panel1 .. Panel28
+    // Panel1 .. Panel25 are the board's cells: CellPanels below. Panel26 .. Panel28 and the
+    // free centre Panel13 are reached by name through the functions below.
     TBitBtn* BitBtn1;
     TBitBtn* BitBtn2;
     TBitBtn* BitBtn3;
@@ -76,13 +77,15 @@ public:
     QAction* HowtoUseHelp1;
     TAboutBoxDlg* AboutBoxDlg1;
 
-    TPanel* Panel13() const { return Panels[13]; }
-    TPanel* Panel26() const { return Panels[26]; }
-    TPanel* Panel27() const { return Panels[27]; }
-    TPanel* Panel28() const { return Panels[28]; }
+    TPanel* Panel13() const { return CellPanels[FreeCell]; } // the free centre
+    TPanel* Panel26() const { return panel26_; }             // the toolbar
+    TPanel* Panel27() const { return panel27_; }             // the attempt label
+    TPanel* Panel28() const { return panel28_; }             // the reach banner
 
     GameRules Game;
     SoundCues Cues;
+    // The 25 cells, looked up by name when the window is created; every later access to a
+    // cell goes through them.
     OneBased<TPanel*, CellCount> CellPanels;
     OneBased<Bytes, 10> MemoLines; // the hint memo's ten lines
 
@@ -116,6 +119,9 @@ private:
     void FitOuterSize();
     void UpdateScrollRange();
 
+    TPanel* panel26_;
+    TPanel* panel27_;
+    TPanel* panel28_;
     std::unique_ptr<RandomGenerator> random_;
     DataDialogFactory makeDataDialog_;
     TTangomasuData* dataDialog_ = nullptr; // owned by this window once made
