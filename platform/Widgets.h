@@ -124,8 +124,6 @@ class TImage : public QWidget {
 public:
     TImage(const char* name, const QString& artwork, QSize pictureSize, bool centered,
            QWidget* parent);
-    const QString& Artwork() const { return artwork_; }
-    QSize PictureSize() const { return pictureSize_; }
     // Starts rendering the picture on a worker thread, for a picture that is on screen from
     // the start: its first paint then finds it ready instead of rendering it.
     void RenderAhead();
