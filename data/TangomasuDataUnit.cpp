@@ -210,16 +210,21 @@ void TTangomasuData::CheckWordList() {
     SetGridWords(std::move(words));
 }
 
+bool TTangomasuData::CheckAndCountWords() {
+    CheckWordList();
+    WordCount = CountWords(GridWords());
+    if (WordCount >= MinimumWordCount)
+        return true;
+    InformationBox("単語を25個以上入力してください"_sj, this);
+    return false;
+}
+
 // --- OK ---
 
 void TTangomasuData::BitBtn1Click() {
-    CheckWordList();
-    WordCount = CountWords(GridWords());
-    if (WordCount < 25) {
-        // The dialog stays open; WordTable keeps what it had.
-        InformationBox("単語を25個以上入力してください"_sj, this);
+    // Too few words: the dialog stays open; WordTable keeps what it had.
+    if (!CheckAndCountWords())
         return;
-    }
     for (int column = WordColumnWord; column <= WordColumnHint; ++column)
         for (int row = 1; row <= WordCount; ++row)
             WordTable.Cell(column, row) = StringGrid1->Cells(column, row);
@@ -262,12 +267,8 @@ void TTangomasuData::SpeedButton2Click() {
 
 // Save.
 void TTangomasuData::SpeedButton3Click() {
-    CheckWordList();
-    WordCount = CountWords(GridWords());
-    if (WordCount < 25) {
-        InformationBox("単語を25個以上入力してください"_sj, this);
+    if (!CheckAndCountWords())
         return;
-    }
     // An imported list is saved as a data file: its name gets the data files' extension,
     // and keeps it even when this save is cancelled.
     if (Ver2Loaded == 1)

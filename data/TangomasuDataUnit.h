@@ -63,6 +63,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The check, then WordCount; with fewer than MinimumWordCount words the information box
+    // says so. True when there are enough words for a game.
+    bool CheckAndCountWords();
     void CreateControls();
     void CenterOnScreen();
     void SetCaption(const Bytes& caption);

@@ -6,6 +6,8 @@
 #include "platform/Text.h"
 
 constexpr int WordRows = 40;
+// The fewest words a game can be played with: one for each cell of the board.
+constexpr int MinimumWordCount = 25;
 enum WordColumn : int { WordColumnWord = 1, WordColumnHint = 2 };
 
 struct WordGrid {
