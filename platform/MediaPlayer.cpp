@@ -1,6 +1,7 @@
 #include "platform/MediaPlayer.h"
 
 #include "platform/Cp932.h"
+#include "platform/IoError.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -28,9 +29,23 @@ namespace {
 
 // ---- Text for the error box ---------------------------------------------------------------
 
-// libsndfile's reasons include the C library's error text, which is in the locale's encoding.
-Bytes SndfileReason(SNDFILE* file) {
-    return cp932::encodeOrMark(QString::fromLocal8Bit(sf_strerror(file)).toStdU16String());
+// Why libsndfile could not open or read `fileName`, in Japanese: its own texts are English,
+// and for a failure of the system they quote the C library's text, English here too. A
+// failure of the system gets the file errors' texts and codes; libsndfile's own errors a text
+// for each of the three it names, or their number.
+Bytes SndfileReason(int error, int osError, const FilePath& fileName) {
+    switch (error) {
+    case SF_ERR_SYSTEM:
+        return IoErrorMessage(osError, fileName);
+    case SF_ERR_UNRECOGNISED_FORMAT:
+        return "音声ファイルの形式を認識できません"_sj;
+    case SF_ERR_MALFORMED_FILE:
+        return "音声ファイルが壊れています"_sj;
+    case SF_ERR_UNSUPPORTED_ENCODING:
+        return "この音声ファイルの符号化方式には対応していません"_sj;
+    default:
+        return "音声ファイルを読めません (ｴﾗｰ "_sj + std::to_string(error) + ")";
+    }
 }
 
 // OpenAL names its devices in UTF-8.
@@ -195,7 +210,7 @@ Pcm ReadPcm(const FilePath& fileName) {
     SF_INFO info{};
     SNDFILE* file = OpenSoundFile(fileName, &info);
     if (!file)
-        throw PlatformError(SndfileReason(nullptr));
+        throw PlatformError(SndfileReason(sf_error(nullptr), LastOsError(), fileName));
     struct Closer {
         SNDFILE* file;
         ~Closer() { sf_close(file); }
@@ -216,8 +231,9 @@ Pcm ReadPcm(const FilePath& fileName) {
     pcm.rate = info.samplerate;
     pcm.samples.resize(std::size_t(info.frames) * std::size_t(info.channels));
     const sf_count_t got = sf_readf_short(file, pcm.samples.data(), info.frames);
+    const int osError = LastOsError();
     if (got < info.frames && sf_error(file) != SF_ERR_NO_ERROR)
-        throw PlatformError(SndfileReason(file));
+        throw PlatformError(SndfileReason(sf_error(file), osError, fileName));
     // A file shorter than its header says plays what it holds.
     pcm.samples.resize(std::size_t(got) * std::size_t(info.channels));
     return pcm;

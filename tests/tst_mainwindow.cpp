@@ -5,6 +5,7 @@
 #include "data/TangomasuDataUnit.h"
 #include "game/TangomasuMainUnit.h"
 #include "platform/Application.h"
+#include "platform/MediaPlayer.h"
 #include "platform/QtText.h"
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
@@ -13,6 +14,8 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <map>
 #include <set>
@@ -1207,6 +1211,38 @@ private slots:
     }
 
     // --- A cue that fails at start-up ---
+
+    // The real players on files that are missing or are no sounds: the start-up box says why
+    // in Japanese, in the words of the file errors, with no English text of the system.
+    void soundFilesThatFailAreReportedInJapanese() {
+        TMediaPlayer::UseLoopbackDevice(44100); // the real mixer, heard by nobody
+        QTemporaryDir folder;
+        const QString sounds = QStringLiteral(TANGOMASU_SOURCE_DIR "/app/sounds/");
+        QVERIFY(QFile::copy(sounds + "pinpon.wav", folder.filePath("pinpon.wav")));
+        QVERIFY(QFile::copy(sounds + "bingo3.wav", folder.filePath("bingo3.wav")));
+        {
+            QFile text(folder.filePath("bingo1.wav"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a sound at all\n");
+        }
+        QVERIFY(QDir(folder.path()).mkdir("bingo2.wav")); // a folder where a file belongs
+        const QString startFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        delete window_;
+        window_ = new TTangomasuMain({}, std::make_unique<SeededRandom>(BoardSeed));
+        Application().MainForm = window_;
+        QVERIFY(QDir::setCurrent(startFolder));
+
+        auto script =
+            WithModals({PressKey(ModalStep::Box, Qt::Key_Return)}, [this] { window_->show(); });
+        CHECK_SCRIPT(script, 1);
+        const QString dir = QDir(folder.path()).canonicalPath() + "/";
+        QCOMPARE(script->seen[0].text,
+                 Sj("次の効果音のファイルを開けませんでした。その音は鳴りません。") + "\n" + dir +
+                     "boo.wav (" + Sj("ﾌｧｲﾙが見つかりません") + ")\n" + dir + "bingo1.wav (" +
+                     Sj("音声ファイルの形式を認識できません") + ")\n" + dir + "bingo2.wav (" +
+                     Sj("音声ファイルの形式を認識できません") + ")");
+    }
 
     void soundFailureAtStartUp_data() {
         QTest::addColumn<QStringList>("failing"); // files whose open fails

@@ -247,9 +247,12 @@ private slots:
         QTest::addColumn<QString>("fileName"); // in a fresh folder
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QByteArray>("reason");
-        QTest::newRow("missing") << "pinpon.wav" << QByteArray() << QByteArray("No such file");
+        // In Japanese throughout, the system's failures with the file errors' texts.
+        QTest::newRow("missing") << "pinpon.wav" << QByteArray() << Raw("ﾌｧｲﾙが見つかりません"_sj);
+        QTest::newRow("in a missing folder")
+            << "no-such-folder/pinpon.wav" << QByteArray() << Raw("不正なﾌｧｲﾙ名です"_sj);
         QTest::newRow("not a sound") << "boo.wav" << QByteArray("just some text, not RIFF data\n")
-                                     << QByteArray("Format not recognised");
+                                     << Raw("音声ファイルの形式を認識できません"_sj);
         QTest::newRow("three channels")
             << "3ch.wav" << QByteArray("3ch")
             << Raw("モノラルでもステレオでもありません (3 チャンネル)"_sj);
@@ -274,7 +277,7 @@ private slots:
         } catch (const NoAudioDevice&) {
             QFAIL("a file failure reported as a missing device");
         } catch (const PlatformError& error) {
-            QVERIFY2(Raw(error.message()).contains(reason), error.what());
+            QCOMPARE(Raw(error.message()), reason);
         }
         QVERIFY(!player.IsOpen());
         QVERIFY_THROWS_EXCEPTION(PlatformError, player.Play());
