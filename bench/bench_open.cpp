@@ -1,12 +1,14 @@
-// Figures for the worst files a user can pick: a 100 MB file without a single line end,
-// opened as a puzzle data file and imported as a version-2 word file, and a 100 MB log of
-// short lines. Prints elapsed time and peak memory beside the goals; it asserts nothing.
+// Figures for the worst files a user can pick: a file without a single line end, opened as a
+// puzzle data file and imported as a version-2 word file, and a log of short lines of the same
+// size, for each size asked (default 100 MB and 1 GB). Every figure is taken in a process of
+// its own, so that its peak memory is that of one open alone, and printed beside its goal; it
+// asserts nothing.
 //
-//   bench_open [megabytes]     (default 100)
+//   bench_open [megabytes ...]     (default 100 1000)
 
 #include "data/DataFiles.h"
-
 #include "platform/FilePath.h"
+#include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,19 +22,36 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-// Peak resident set size of this process so far, in MiB (0 where it cannot be asked).
-double PeakRssMiB() {
+// Peak resident set size of this process so far, in bytes (0 where it cannot be asked).
+double PeakRssBytes() {
 #ifndef _WIN32
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+    return static_cast<double>(usage.ru_maxrss) * 1024.0; // ru_maxrss is in KiB on Linux
 #else
     return 0.0;
 #endif
+}
+
+// Resident set size now, in bytes.
+double RssBytes() {
+#ifndef _WIN32
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        long pages = 0;
+        long resident = 0;
+        const int got = std::fscanf(statm, "%ld %ld", &pages, &resident);
+        std::fclose(statm);
+        if (got == 2)
+            return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    }
+#endif
+    return 0.0;
 }
 
 // Writes `size` bytes a chunk at a time, so that making the file costs no memory.
@@ -70,25 +89,87 @@ struct ScratchFolder {
     FilePath filePath(const char* name) const { return FilePath(path / name); }
 };
 
-double MedianSeconds(int runs, const std::function<void()>& run) {
-    std::vector<double> seconds;
-    for (int k = 0; k < runs; ++k) {
+struct Figure {
+    double seconds = 0;
+    double rssBefore = 0; // bytes resident when the step began
+    double peak = 0;      // the process's peak resident bytes over the step
+    long long result = 0; // what the step reports (a cell's size, N)
+    bool failed = false;
+};
+
+// Runs `step` once in a child process of its own (where there are such) and returns its time
+// and peak memory.
+Figure Measure(const std::function<long long()>& step) {
+    Figure figure;
+#ifndef _WIN32
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        std::exit(1);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        Figure own;
+        own.rssBefore = RssBytes();
         const auto start = std::chrono::steady_clock::now();
-        run();
-        seconds.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        try {
+            own.result = step();
+        } catch (const PlatformError& error) {
+            std::fprintf(stderr, "  the step failed: %s\n", error.what());
+            own.failed = true;
+        }
+        own.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        own.peak = PeakRssBytes();
+        if (write(pipeEnds[1], &own, sizeof own) != static_cast<ssize_t>(sizeof own))
+            _exit(1);
+        _exit(0);
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    close(pipeEnds[1]);
+    if (read(pipeEnds[0], &figure, sizeof figure) != static_cast<ssize_t>(sizeof figure))
+        figure.failed = true;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+#else
+    figure.rssBefore = RssBytes();
+    const auto start = std::chrono::steady_clock::now();
+    figure.result = step();
+    figure.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figure.peak = PeakRssBytes();
+#endif
+    return figure;
 }
 
-} // namespace
+// The median of `runs` measurements by time; its peak is the largest of all.
+Figure MeasureMedian(int runs, const std::function<long long()>& step) {
+    std::vector<Figure> figures;
+    for (int k = 0; k < runs; ++k)
+        figures.push_back(Measure(step));
+    std::sort(figures.begin(), figures.end(),
+              [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
+    Figure median = figures[figures.size() / 2];
+    for (const Figure& figure : figures) {
+        median.peak = std::max(median.peak, figure.peak);
+        median.failed = median.failed || figure.failed;
+    }
+    return median;
+}
 
-int main(int argc, char** argv) {
-    const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
+constexpr double MiB = 1024.0 * 1024.0;
+
+void PrintMemory(const Figure& figure, double fileBytes) {
+    const double goal = fileBytes * 1.10;
+    std::printf("      peak RSS %.1f MiB = %.3f x the file (goal: at most the file + 10 %% = %.1f "
+                "MiB: %s); %.1f MiB of it before the open\n",
+                figure.peak / MiB, figure.peak / fileBytes, goal / MiB,
+                figure.peak <= goal ? "met" : "NOT met", figure.rssBefore / MiB);
+}
+
+void BenchSize(std::size_t megabytes) {
     const std::size_t size = megabytes * 1000 * 1000;
-    const double fileMiB = static_cast<double>(size) / (1024.0 * 1024.0);
-    constexpr int Runs = 5;
+    const double fileBytes = static_cast<double>(size);
+    constexpr int Runs = 3;
 
     const ScratchFolder dir;
     const FilePath noLineEnd = dir.filePath("no-line-end.log");
@@ -102,39 +183,54 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < chunk.size(); ++i)
             chunk[i] = i % 64 == 62 ? '\r' : i % 64 == 63 ? '\n' : static_cast<char>('a' + i % 26);
     });
-    const double baseline = PeakRssMiB();
-    std::printf("file: %zu bytes (%.1f MiB); peak RSS before opening: %.1f MiB\n", size, fileMiB,
-                baseline);
+    std::printf("== a file of %zu bytes (%.1f MiB)\n", size, fileBytes / MiB);
 
-    std::size_t cellBytes = 0;
-    const double openSeconds = MedianSeconds(Runs, [&] {
+    const Figure open = MeasureMedian(Runs, [&] {
         const WordGrid grid = ReadDataFile(noLineEnd);
-        cellBytes = grid.Words[1].size();
+        return static_cast<long long>(grid.Words[1].size());
     });
-    const double openPeak = PeakRssMiB();
-    std::printf("open, no line end:    median %.3f s of %d (goal: within about 2 s); word 1 "
-                "holds %zu bytes\n",
-                openSeconds, Runs, cellBytes);
-    std::printf("                      peak RSS %.1f MiB = %.2f x the file, %.2f x above the "
-                "baseline (goal: a small multiple)\n",
-                openPeak, openPeak / fileMiB, (openPeak - baseline) / fileMiB);
+    std::printf("  open, no line end:   median %.3f s of %d%s; word 1 holds %lld bytes\n",
+                open.seconds, Runs, open.failed ? " (FAILED)" : "", open.result);
+    PrintMemory(open, fileBytes);
 
-    int words = 0;
-    const double importSeconds = MedianSeconds(Runs, [&] {
+    const Figure import = MeasureMedian(Runs, [&] {
         WordGrid grid;
-        words = ImportVer2File(noLineEnd, grid);
+        return static_cast<long long>(ImportVer2File(noLineEnd, grid));
     });
-    std::printf("import, no line end:  median %.3f s of %d, N = %d; peak RSS %.1f MiB\n",
-                importSeconds, Runs, words, PeakRssMiB());
+    std::printf("  import, no line end: median %.3f s of %d%s, N = %lld\n", import.seconds, Runs,
+                import.failed ? " (FAILED)" : "", import.result);
+    PrintMemory(import, fileBytes);
 
-    const double linesSeconds = MedianSeconds(Runs, [&] { (void)ReadDataFile(shortLines); });
-    std::printf("open, short lines:    median %.6f s of %d (only the first 80 lines are read)\n",
-                linesSeconds, Runs);
+    const Figure lines = MeasureMedian(
+        Runs, [&] { return static_cast<long long>(ReadDataFile(shortLines).Words[1].size()); });
+    std::printf("  open, short lines:   median %.6f s of %d%s (only the first 80 lines are "
+                "read); peak RSS %.1f MiB\n",
+                lines.seconds, Runs, lines.failed ? " (FAILED)" : "", lines.peak / MiB);
 
-    WordGrid huge = ReadDataFile(noLineEnd);
     const FilePath saved = dir.filePath("saved.tmd");
-    const double saveSeconds = MedianSeconds(Runs, [&] { WriteDataFile(saved, huge); });
-    std::printf("save of that grid:    median %.3f s of %d; peak RSS %.1f MiB\n", saveSeconds, Runs,
-                PeakRssMiB());
+    const Figure save = MeasureMedian(Runs, [&] {
+        const WordGrid huge = ReadDataFile(noLineEnd);
+        const auto start = std::chrono::steady_clock::now();
+        WriteDataFile(saved, huge);
+        return static_cast<long long>(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    });
+    std::printf("  open and save again: median %.3f s of %d%s (the save alone %lld ms)\n",
+                save.seconds, Runs, save.failed ? " (FAILED)" : "", save.result);
+    PrintMemory(save, fileBytes);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::size_t> sizes;
+    for (int k = 1; k < argc; ++k)
+        sizes.push_back(std::strtoul(argv[k], nullptr, 10));
+    if (sizes.empty())
+        sizes = {100, 1000};
+    std::printf("goal: an open's peak memory at most the file's size + 10 %%\n");
+    for (const std::size_t megabytes : sizes)
+        BenchSize(megabytes);
     return 0;
 }

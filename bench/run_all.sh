@@ -3,7 +3,8 @@
 #   start-up     exec -> idle screen painted, and peak memory, against two bare windows
 #   cues         play request -> first sample at a PulseAudio null sink; clips whole
 #   answer       Enter in the answer box -> status line, cell and cue request done
-#   open         a 100 MB word list without a line end, opened and imported
+#   open         word lists of 100 MB and 1 GB without a line end, opened and imported: peak
+#                memory against the file size
 #
 #   bash bench/run_all.sh [BUILD_DIR]      (default build-bench; installs what is missing,
 #                                           builds with -DTANGOMASU_BENCH=ON, then measures)
@@ -84,8 +85,8 @@ trap 'rm -f "$log"' EXIT
     )
     echo
 
-    echo "open: a 100 MB word list without a line end"
-    (cd "$build" && "$build/bench/bench_open" 100) | sed 's/^/  /'
+    echo "open: word lists of 100 MB and 1 GB without a line end"
+    (cd "$build" && "$build/bench/bench_open" 100 1000) | sed 's/^/  /'
 } 2>&1 | tee "$log"
 
 echo
