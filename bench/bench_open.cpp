@@ -174,6 +174,7 @@ void BenchSize(std::size_t megabytes) {
     const ScratchFolder dir;
     const FilePath noLineEnd = dir.filePath("no-line-end.log");
     const FilePath shortLines = dir.filePath("short-lines.log");
+    const FilePath oneWord = dir.filePath("one-word.tmw");
     // Printable bytes and bare LFs, as a Unix log: one line by the program's rules.
     MakeFile(noLineEnd, size, [](std::string& chunk) {
         for (std::size_t i = 0; i < chunk.size(); ++i)
@@ -183,6 +184,19 @@ void BenchSize(std::size_t megabytes) {
         for (std::size_t i = 0; i < chunk.size(); ++i)
             chunk[i] = i % 64 == 62 ? '\r' : i % 64 == 63 ? '\n' : static_cast<char>('a' + i % 26);
     });
+    // A version-2 file of one quoted word as long as the file and one quoted hint.
+    MakeFile(oneWord, size, [](std::string& chunk) {
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<char>('a' + i % 26);
+    });
+    {
+        std::fstream file(oneWord.Native(), std::ios::binary | std::ios::in | std::ios::out);
+        const std::string tail = "\"\r\n\"h\"\r\n";
+        file.seekp(0);
+        file.put('"');
+        file.seekp(static_cast<std::streamoff>(size - tail.size()));
+        file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    }
     std::printf("== a file of %zu bytes (%.1f MiB)\n", size, fileBytes / MiB);
 
     const Figure open = MeasureMedian(Runs, [&] {
@@ -200,6 +214,15 @@ void BenchSize(std::size_t megabytes) {
     std::printf("  import, no line end: median %.3f s of %d%s, N = %lld\n", import.seconds, Runs,
                 import.failed ? " (FAILED)" : "", import.result);
     PrintMemory(import, fileBytes);
+
+    const Figure word = MeasureMedian(Runs, [&] {
+        WordGrid grid;
+        ImportVer2File(oneWord, grid);
+        return static_cast<long long>(grid.Words[1].size());
+    });
+    std::printf("  import, one word:    median %.3f s of %d%s; word 1 holds %lld bytes\n",
+                word.seconds, Runs, word.failed ? " (FAILED)" : "", word.result);
+    PrintMemory(word, fileBytes);
 
     const Figure lines = MeasureMedian(
         Runs, [&] { return static_cast<long long>(ReadDataFile(shortLines).Words[1].size()); });

@@ -2,15 +2,22 @@
 
 #include "platform/TextFile.h"
 
+namespace {
+bool MidCopyFits(std::size_t sourceLength, std::ptrdiff_t start, std::ptrdiff_t count) {
+    const auto length = static_cast<std::ptrdiff_t>(sourceLength);
+    return start >= 1 && start <= length && count >= 1 && count <= length &&
+           start + count - 1 <= length;
+}
+} // namespace
+
 Bytes MidCopy(const Bytes& source, std::ptrdiff_t start, std::ptrdiff_t count) {
-    const auto length = static_cast<std::ptrdiff_t>(source.size());
-    if (start < 1 || start > length || count < 1 || count > length || start + count - 1 > length)
+    if (!MidCopyFits(source.size(), start, count))
         return {};
     return source.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
 }
 
-DataFileLines ReadDataFileLines(const FilePath& path) {
-    TextFileReader file(path, DataFileLineCount);
+DataFileLines ReadDataFileLines(const FilePath& path, const ReadProgress& progress) {
+    TextFileReader file(path, DataFileLineCount, progress);
     DataFileLines lines;
     for (int k = 1; k <= DataFileLineCount; ++k)
         lines[k] = file.ReadLine();
@@ -19,9 +26,9 @@ DataFileLines ReadDataFileLines(const FilePath& path) {
 
 // ---- puzzle data file
 
-WordGrid ReadDataFile(const FilePath& path) {
+WordGrid ReadDataFile(const FilePath& path, const ReadProgress& progress) {
     // A huge line is moved, not copied, from the file into the grid.
-    DataFileLines lines = ReadDataFileLines(path);
+    DataFileLines lines = ReadDataFileLines(path, progress);
     WordGrid grid;
     int line = 1;
     for (int column = WordColumnWord; column <= WordColumnHint; ++column) {
@@ -57,26 +64,37 @@ int Ver2WordCount(const DataFileLines& lines) {
 
 namespace {
 // The delimited text of a version-2 line: without its first and last byte, and ending at a
-// NUL byte, as the earlier version's texts did.
-Bytes Ver2Text(const Bytes& line) {
-    Bytes text = MidCopy(line, 2, static_cast<std::ptrdiff_t>(line.size()) - 2);
-    if (const std::size_t nul = text.find('\0'); nul != Bytes::npos)
-        text.resize(nul);
-    return text;
+// NUL byte, as the earlier version's texts did. Cut in place, so that a huge line is not
+// copied.
+Bytes Ver2Text(Bytes line) {
+    if (MidCopyFits(line.size(), 2, static_cast<std::ptrdiff_t>(line.size()) - 2)) {
+        line.pop_back();
+        line.erase(0, 1);
+    } else {
+        line.clear();
+    }
+    if (const std::size_t nul = line.find('\0'); nul != Bytes::npos)
+        line.resize(nul);
+    return line;
 }
 } // namespace
 
 void StoreVer2Words(const DataFileLines& lines, int wordCount, WordGrid& grid) {
+    DataFileLines copy = lines;
+    StoreVer2Words(std::move(copy), wordCount, grid);
+}
+
+void StoreVer2Words(DataFileLines&& lines, int wordCount, WordGrid& grid) {
     for (int column = WordColumnWord; column <= WordColumnHint; ++column) {
         for (int k = 1; k <= wordCount; ++k)
-            grid.Cell(column, k) = Ver2Text(lines[(column - 1) * wordCount + k]);
+            grid.Cell(column, k) = Ver2Text(std::move(lines[(column - 1) * wordCount + k]));
     }
 }
 
-int ImportVer2File(const FilePath& path, WordGrid& grid) {
-    const DataFileLines lines = ReadDataFileLines(path);
+int ImportVer2File(const FilePath& path, WordGrid& grid, const ReadProgress& progress) {
+    DataFileLines lines = ReadDataFileLines(path, progress);
     const int wordCount = Ver2WordCount(lines);
-    StoreVer2Words(lines, wordCount, grid);
+    StoreVer2Words(std::move(lines), wordCount, grid);
     return wordCount;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/FilePath.h"
 #include "platform/OneBased.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 
 #include <cstddef>
 
@@ -23,12 +24,13 @@ Bytes MidCopy(const Bytes& source, std::ptrdiff_t start, std::ptrdiff_t count);
 
 // Opens `path` as a text file, reads its first 80 lines and closes it. Raises PlatformError
 // (the error box's message) when the file cannot be opened or read; nothing has been used then.
-DataFileLines ReadDataFileLines(const FilePath& path);
+// `progress`, when given, is told how far the read has come (see TextFileReader).
+DataFileLines ReadDataFileLines(const FilePath& path, const ReadProgress& progress = {});
 
 // ---- puzzle data file
 
 // Open: the grid a puzzle data file holds (the file read whole before anything is used).
-WordGrid ReadDataFile(const FilePath& path);
+WordGrid ReadDataFile(const FilePath& path, const ReadProgress& progress = {});
 
 // Save: the grid as exactly 80 CR LF lines. The file is replaced only once it is complete; a
 // failed save raises PlatformError and leaves the earlier file as it was.
@@ -43,10 +45,12 @@ int Ver2WordCount(const DataFileLines& lines);
 // (column - 1) * wordCount + k without its first and last byte, up to a NUL byte if it holds
 // one. Rows after wordCount are not touched.
 void StoreVer2Words(const DataFileLines& lines, int wordCount, WordGrid& grid);
+// The same, taking the lines' bytes instead of copying them.
+void StoreVer2Words(DataFileLines&& lines, int wordCount, WordGrid& grid);
 
 // Import: reads the file whole, then stores its N words and hints into rows 1..N of `grid`;
 // returns N. When the file cannot be read, PlatformError is raised and `grid` is unchanged.
-int ImportVer2File(const FilePath& path, WordGrid& grid);
+int ImportVer2File(const FilePath& path, WordGrid& grid, const ReadProgress& progress = {});
 
 // ---- names and file dialogs
 

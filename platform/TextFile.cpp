@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <stdexcept>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -35,29 +37,6 @@ std::atomic<int> failWritesWith{0};
 [[noreturn]] void RaiseOutOfMemory() {
     throw PlatformError(IoErrorText(8));
 }
-
-// Room for the bytes of a file, grown in large steps and never zero-filled, so that reading a
-// file of any size costs one pass over its bytes and about its size in memory.
-class ByteBuffer {
-public:
-    char* data() { return data_.get(); }
-    std::size_t size() const { return size_; }
-    std::size_t capacity() const { return capacity_; }
-    std::string_view view() const { return {data_.get(), size_}; }
-    void grow(std::size_t capacity) {
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0)
-            std::memcpy(bigger.get(), data_.get(), size_);
-        data_ = std::move(bigger);
-        capacity_ = capacity;
-    }
-    void added(std::size_t count) { size_ += count; }
-
-private:
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
 
 // The open file of a read, closed whatever happens.
 class InputFile {
@@ -113,6 +92,32 @@ public:
         return sizeHint_;
     }
 
+    // The offset the next read starts at, and a move there.
+    std::uint64_t position() {
+#ifdef _WIN32
+        LARGE_INTEGER zero{}, at{};
+        if (!SetFilePointerEx(handle_, zero, &at, FILE_CURRENT))
+            RaiseIoError(LastOsError(), path_);
+        return static_cast<std::uint64_t>(at.QuadPart);
+#else
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        if (at < 0)
+            RaiseIoError(errno, path_);
+        return static_cast<std::uint64_t>(at);
+#endif
+    }
+    void seek(std::uint64_t offset) {
+#ifdef _WIN32
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN))
+            RaiseIoError(LastOsError(), path_);
+#else
+        if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+            RaiseIoError(errno, path_);
+#endif
+    }
+
     // Reads up to `count` bytes; 0 at the end of the file.
     std::size_t read(char* into, std::size_t count) {
         count = std::min<std::size_t>(count, std::size_t{1} << 30);
@@ -142,67 +147,125 @@ private:
 #endif
 };
 
-// Reads the file in large chunks until its end, a Ctrl-Z, or the end of line `lineLimit`:
-// what lies after those is never looked at, so a list of ten thousand lines or a huge log
-// costs only the part that is used.
-ByteBuffer ReadFileBytes(const FilePath& path, std::size_t lineLimit) {
-    InputFile file(path);
-    ByteBuffer buffer;
-    if (lineLimit == 0)
-        return buffer;
-    constexpr std::size_t FirstChunk = std::size_t{4} << 20;
-    const std::size_t expected = file.sizeHint() + 1; // + 1: the end is seen without growing
-    std::size_t lineEnds = 0;
+constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+
+// The length of the line that goes on at the file's current offset: the bytes up to the next
+// CR, Ctrl-Z or the end. Read through `scratch` and not kept; the offset is put back.
+std::uint64_t RestOfLine(InputFile& file, char* scratch, std::size_t scratchSize,
+                         std::uint64_t& scanned, const ReadProgress& progress,
+                         std::uint64_t fileSize) {
+    const std::uint64_t from = file.position();
+    std::uint64_t length = 0;
     for (;;) {
-        if (buffer.size() == buffer.capacity()) {
-            std::size_t capacity;
-            if (buffer.capacity() == 0)
-                capacity = std::min(expected, FirstChunk);
-            else if (expected > buffer.capacity())
-                capacity = expected;
-            else
-                capacity = buffer.capacity() * 2; // the file grew while being read
-            buffer.grow(std::max<std::size_t>(capacity, 4096));
-        }
-        const std::size_t start = buffer.size();
-        const std::size_t got = file.read(buffer.data() + start, buffer.capacity() - start);
+        const std::size_t got = file.read(scratch, scratchSize);
         if (got == 0)
             break;
-        buffer.added(got);
-        const char* from = buffer.data() + start;
-        const char* end = from + got;
-        bool done = false;
-        if (const void* z = std::memchr(from, CtrlZ, got)) {
-            end = static_cast<const char*>(z);
-            done = true;
-        }
-        if (lineLimit != TextFileReader::AllLines) {
-            for (const char* p = from; p < end && lineEnds < lineLimit;) {
-                const void* cr = std::memchr(p, CR, static_cast<std::size_t>(end - p));
-                if (!cr)
-                    break;
-                ++lineEnds;
-                p = static_cast<const char*>(cr) + 1;
-            }
-            done = done || lineEnds >= lineLimit;
-        }
-        if (done)
+        scanned += got;
+        if (progress)
+            progress(std::min(scanned, fileSize), fileSize);
+        // Two memchr passes are much faster than one search for either byte.
+        const std::string_view piece(scratch, got);
+        const std::size_t end = std::min(piece.find(CR), piece.find(CtrlZ));
+        if (end != std::string_view::npos) {
+            length += end;
             break;
+        }
+        length += got;
     }
-    return buffer;
+    file.seek(from);
+    return length;
 }
 
 } // namespace
 
+void TextFileReader::ReadLines(const FilePath& path, std::size_t lineLimit,
+                               const ReadProgress& progress) {
+    InputFile file(path);
+    if (lineLimit == 0)
+        return;
+    const std::uint64_t fileSize = file.sizeHint();
+    const std::size_t chunkSize =
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize + 1, 4096, ReadChunk));
+    const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize);
+    // Progress counts every byte read once, the look-ahead of a long line included, as half of
+    // the work: a file of one long line is read twice.
+    std::uint64_t consumed = 0;
+    std::uint64_t scanned = 0;
+    const ReadProgress report = progress ? ReadProgress([&](std::uint64_t, std::uint64_t) {
+        progress(std::min((consumed + scanned) / 2, fileSize), fileSize);
+    })
+                                         : ReadProgress();
+
+    Bytes line;
+    bool inLine = false; // some bytes (or nothing before a CR) of `line` have been read
+    bool afterCr = false;
+    for (bool ended = false; !ended;) {
+        const std::size_t got = file.read(chunk.get(), chunkSize);
+        if (got == 0)
+            break;
+        consumed += got;
+        if (report)
+            report(0, 0);
+        std::string_view data(chunk.get(), got);
+        if (afterCr && data.front() == LF)
+            data.remove_prefix(1);
+        afterCr = false;
+        if (const std::size_t z = data.find(CtrlZ); z != std::string_view::npos) {
+            data = data.substr(0, z);
+            ended = true;
+        }
+        while (!data.empty()) {
+            const std::size_t cr = data.find(CR);
+            if (cr == std::string_view::npos) {
+                const bool growing = line.size() + data.size() > line.capacity();
+                line.append(data);
+                inLine = true;
+                // The line goes on past this chunk. Before it grows further it is given room
+                // for the whole of it at once, found by reading ahead: a string that grows
+                // step by step is moved to a bigger block each time, and holds the line twice
+                // for a moment.
+                if (growing && !ended) {
+                    const std::uint64_t rest =
+                        RestOfLine(file, chunk.get(), chunkSize, scanned, report, fileSize);
+                    if (line.size() + rest > line.capacity())
+                        line.reserve(static_cast<std::size_t>(line.size() + rest));
+                }
+                break;
+            }
+            line.append(data.substr(0, cr));
+            lines_.push_back(std::move(line));
+            line = Bytes();
+            inLine = false;
+            if (lines_.size() >= lineLimit) {
+                ended = true;
+                break;
+            }
+            data.remove_prefix(cr + 1);
+            if (data.empty())
+                afterCr = true;
+            else if (data.front() == LF)
+                data.remove_prefix(1);
+        }
+    }
+    if (inLine && lines_.size() < lineLimit)
+        lines_.push_back(std::move(line));
+}
+
 // ---- reading
 
-TextFileReader::TextFileReader(const FilePath& path, std::size_t lineLimit) {
+TextFileReader::TextFileReader(const FilePath& path, std::size_t lineLimit,
+                               const ReadProgress& progress) {
     try {
-        const ByteBuffer content = ReadFileBytes(path, lineLimit);
-        Split(content.view(), lineLimit);
+        ReadLines(path, lineLimit, progress);
     } catch (const std::bad_alloc&) {
-        lines_.clear();
+        lines_ = {};
         RaiseOutOfMemory();
+    } catch (const std::length_error&) {
+        lines_ = {};
+        RaiseOutOfMemory();
+    } catch (...) {
+        lines_ = {};
+        throw;
     }
 }
 

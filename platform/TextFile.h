@@ -18,20 +18,31 @@
 #include "platform/Text.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+// Told now and then while a file is read: how many of its bytes are done, and its size.
+using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>;
+
 // A text file opened for reading. The file is read when it is opened, up to the end of line
 // `lineLimit` (or the whole file when it has fewer lines), and closed again at once; ReadLine
 // then hands out the lines. So a file that fails part-way fails before anything was used.
+//
+// The lines are read straight into their own strings, each given its whole length at once, so
+// reading a file costs about its size in memory (the part read), never twice that. A file too
+// big for the memory fails with "I/O ｴﾗｰ (8)", as Windows numbers it.
 class TextFileReader {
 public:
     static constexpr std::size_t AllLines = std::numeric_limits<std::size_t>::max();
 
-    // Opens `path` read-only (others may read it at the same time); it must exist.
-    explicit TextFileReader(const FilePath& path, std::size_t lineLimit = AllLines);
+    // Opens `path` read-only (others may read it at the same time); it must exist. `progress`,
+    // when given, is told how far the read has come after every large piece.
+    explicit TextFileReader(const FilePath& path, std::size_t lineLimit = AllLines,
+                            const ReadProgress& progress = {});
 
     // The same line rules over bytes already in memory.
     static TextFileReader FromBytes(std::string_view content, std::size_t lineLimit = AllLines);
@@ -44,6 +55,7 @@ public:
 
 private:
     TextFileReader() = default;
+    void ReadLines(const FilePath& path, std::size_t lineLimit, const ReadProgress& progress);
     void Split(std::string_view content, std::size_t lineLimit);
 
     std::vector<Bytes> lines_;

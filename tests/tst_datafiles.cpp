@@ -18,6 +18,12 @@
 #include <functional>
 #include <set>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 Bytes B(const QByteArray& bytes) {
@@ -46,6 +52,46 @@ constexpr int DiskFullError = 112; // ERROR_DISK_FULL
 constexpr int DiskFullError = ENOSPC;
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TANGOMASU_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TANGOMASU_ASAN 1
+#endif
+#endif
+
+// Runs `step` in a child process whose address space may grow by at most `room` bytes beyond
+// what it holds now, and returns the step's exit code (or -1 when it could not be run).
+// Address space, not resident memory, so that the limit holds whatever the system does with
+// pages that are reserved and not yet touched.
+int RunWithMemoryRoom(std::size_t room, const std::function<int()>& step) {
+#if defined(_WIN32) || defined(TANGOMASU_ASAN)
+    Q_UNUSED(room);
+    Q_UNUSED(step);
+    return -1;
+#else
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        long pages = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+            _exit(100);
+        std::fclose(statm);
+        const auto now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{now + room, now + room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(101);
+        _exit(step());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+#endif
+}
+
 } // namespace
 
 class TestDataFiles : public QObject {
@@ -73,6 +119,10 @@ private slots:
     void errnoMapping();
     void failedSaveKeepsTheEarlierFile();
     void failedImportLeavesTheGrid();
+    void fileThatFitsInMemoryOnceOpens_data();
+    void fileThatFitsInMemoryOnceOpens();
+    void fileTooLargeForMemoryFailsCleanly_data();
+    void fileTooLargeForMemoryFailsCleanly();
     void saveNameOfAnImportedList_data();
     void saveNameOfAnImportedList();
     void sampleLists();
@@ -81,6 +131,83 @@ private:
     QTemporaryDir dir_;
     QString Path(const QString& name) const { return dir_.filePath(name); }
 };
+
+void TestDataFiles::fileThatFitsInMemoryOnceOpens_data() {
+    QTest::addColumn<bool>("import");
+    QTest::newRow("open") << false;
+    QTest::newRow("import") << true;
+}
+
+void TestDataFiles::fileThatFitsInMemoryOnceOpens() {
+    // A word list of one line of 64 MB opens where there is room for it and half as much
+    // again: it is never held twice.
+#if defined(_WIN32) || defined(TANGOMASU_ASAN)
+    QSKIP("needs an address-space limit (POSIX, and not under AddressSanitizer's shadow memory)");
+#else
+    QFETCH(bool, import);
+    constexpr std::size_t Size = 64u << 20;
+    QByteArray content(static_cast<qsizetype>(Size), 'q');
+    content[0] = '"';
+    content.replace(content.size() - 8, 8, "\"\r\n\"h\"\r\n");
+    const QString path = Path("fits.tmw");
+    WriteRaw(path, content);
+    content.clear();
+    const int result = RunWithMemoryRoom(Size + Size / 2, [&] {
+        try {
+            WordGrid grid;
+            if (import) {
+                ImportVer2File(F(path), grid);
+                return grid.Words[1].size() == Size - 7 - 2 && grid.Hints[1] == "h" ? 0 : 2;
+            }
+            grid = ReadDataFile(F(path));
+            return grid.Words[1].size() == Size - 7 && grid.Words[2] == "\"h\"" ? 0 : 2;
+        } catch (const PlatformError& error) {
+            std::fprintf(stderr, "raised: %s\n", error.what());
+            return 1;
+        }
+    });
+    QCOMPARE(result, 0);
+#endif
+}
+
+void TestDataFiles::fileTooLargeForMemoryFailsCleanly_data() {
+    QTest::addColumn<bool>("import");
+    QTest::newRow("open") << false;
+    QTest::newRow("import") << true;
+}
+
+void TestDataFiles::fileTooLargeForMemoryFailsCleanly() {
+    // A file larger than the memory left: the error Windows gives for it, and the grid as it
+    // was.
+#if defined(_WIN32) || defined(TANGOMASU_ASAN)
+    QSKIP("needs an address-space limit (POSIX, and not under AddressSanitizer's shadow memory)");
+#else
+    QFETCH(bool, import);
+    constexpr std::size_t Size = 64u << 20;
+    const QString path = Path("too-large.tmw");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(static_cast<qint64>(Size))); // NUL bytes, one line, no disk used
+    }
+    const WordGrid before = NumberedGrid("kept");
+    const int result = RunWithMemoryRoom(Size / 2, [&] {
+        WordGrid grid = before;
+        try {
+            if (import)
+                ImportVer2File(F(path), grid);
+            else
+                grid = ReadDataFile(F(path));
+        } catch (const PlatformError& error) {
+            if (error.message() != "I/O ｴﾗｰ (8)"_sj)
+                return 3;
+            return grid == before ? 0 : 4;
+        }
+        return 2; // read in less room than its size
+    });
+    QCOMPARE(result, 0);
+#endif
+}
 
 void TestDataFiles::saveThenOpenGivesTheSameGrid() {
     WordGrid grid;
@@ -217,7 +344,7 @@ void TestDataFiles::longLinesAcrossReads_data() {
     const QByteArray big(5 * mib, 'a');
     QTest::newRow("one 5 MiB line, no end") << big << QList<QByteArray>{big};
 
-    for (const qsizetype at : {4 * mib - 1, 4 * mib, 4 * mib + 1}) {
+    for (const qsizetype at : {mib - 1, mib, mib + 1, 4 * mib - 1, 4 * mib, 4 * mib + 1}) {
         const QByteArray first(at, 'b');
         QByteArray tail;
         QList<QByteArray> lines{first};
