@@ -16,6 +16,7 @@
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
 
+#include "RecordingPlayer.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -26,25 +27,6 @@
 #include <vector>
 
 namespace {
-
-struct Request {
-    int player;
-    char what; // 'S'top, 'R'ewind, 'P'lay
-};
-
-// Notes every request, as a player would receive it, and does nothing else.
-class RecordingPlayer : public CuePlayer {
-public:
-    RecordingPlayer(std::vector<Request>& log, int number) : log_(log), number_(number) {}
-    void Open(const FilePath&) override {}
-    void Stop() override { log_.push_back({number_, 'S'}); }
-    void Rewind() override { log_.push_back({number_, 'R'}); }
-    void Play() override { log_.push_back({number_, 'P'}); }
-
-private:
-    std::vector<Request>& log_;
-    int number_;
-};
 
 bool RealPlayers() {
     return qEnvironmentVariable("BENCH_ANSWER_PLAYERS") == QLatin1String("real");
@@ -67,7 +49,7 @@ void AcceptDataDialogWhenShown(TTangomasuData* dialog) {
 class BenchAnswer : public QObject {
     Q_OBJECT
 
-    std::vector<Request> requests_;
+    CueRecorder requests_;
     std::unique_ptr<TTangomasuMain> window_;
 
     void Type(const Bytes& answer) { window_->Edit1->setText(QString::fromLatin1(answer.c_str())); }
@@ -77,12 +59,8 @@ private slots:
     void initTestCase() {
         InstallFontSubstitutions();
         SoundCues::PlayerFactory players;
-        if (!RealPlayers()) {
-            int created = 0;
-            players = [this, created]() mutable {
-                return std::make_unique<RecordingPlayer>(requests_, ++created);
-            };
-        }
+        if (!RealPlayers())
+            players = requests_.Factory();
         window_ = std::make_unique<TTangomasuMain>(players);
         Application().MainForm = window_.get();
         if (RealPlayers())
@@ -144,7 +122,7 @@ private slots:
                 window_->CellPanels[cell]->SetCaption("");
                 window_->CellPanels[cell]->SetColor(clr::Blue);
             }
-            requests_.clear();
+            requests_.log.clear();
         }
 
         // What was measured did what an answer does.
@@ -157,9 +135,9 @@ private slots:
             QCOMPARE(window_->CellPanels[cell]->Color(), clr::Red);
         }
         if (!RealPlayers()) {
-            QVERIFY(!requests_.empty());
-            QCOMPARE(requests_.back().what, 'P');
-            QCOMPARE(requests_.back().player, hit ? int(Cue::Pinpon) : int(Cue::Boo));
+            QVERIFY(!requests_.log.empty());
+            QCOMPARE(requests_.log.back(),
+                     std::to_string(int(hit ? Cue::Pinpon : Cue::Boo)) + " Play");
         }
         QVERIFY(window_->Edit1->text().isEmpty());
         game = before;

@@ -11,6 +11,7 @@
 #include "platform/Widgets.h"
 
 #include "ModalBoxes.h"
+#include "RecordingPlayer.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -39,45 +40,6 @@ QByteArray Raw(const Bytes& bytes) {
 QString Sj(const char* utf8) {
     return toQString(operator""_sj(utf8, std::strlen(utf8)));
 }
-
-// --- Sound: players that write what is done to them into one log ---
-
-struct CueLog {
-    std::vector<QString> entries;           // "2S", "1R", "1P"
-    std::map<std::string, Bytes> failFiles; // file (no folder) -> reason Open throws
-    bool noDevice = false;
-    int created = 0;
-    std::vector<std::string> opened;
-
-    QString take() {
-        QStringList ops;
-        for (const QString& entry : entries)
-            ops << entry;
-        entries.clear();
-        return ops.join(' ');
-    }
-};
-
-class RecordingPlayer : public CuePlayer {
-public:
-    RecordingPlayer(CueLog& log, int number) : log_(log), number_(number) {}
-    void Open(const FilePath& fileName) override {
-        if (log_.noDevice)
-            throw NoAudioDevice("no output device");
-        const std::string base = fileName.FileName();
-        if (auto failure = log_.failFiles.find(base); failure != log_.failFiles.end())
-            throw PlatformError(failure->second);
-        log_.opened.push_back(base);
-    }
-    void Stop() override { note('S'); }
-    void Rewind() override { note('R'); }
-    void Play() override { note('P'); }
-
-private:
-    void note(char what) { log_.entries.push_back(QString::number(number_) + QChar(what)); }
-    CueLog& log_;
-    int number_;
-};
 
 // --- Randomness: the clock seed replaced by a fixed one ---
 
@@ -269,20 +231,16 @@ constexpr std::uint32_t BoardSeed = 20240611;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    CueLog cues_;
+    CueRecorder cues_;
     TTangomasuMain* window_ = nullptr;
     SeededRandom* random_ = nullptr;
 
     TTangomasuMain* MakeWindow() {
-        cues_.entries.clear();
-        cues_.opened.clear();
+        cues_.log.clear();
         cues_.created = 0;
         auto random = std::make_unique<SeededRandom>(BoardSeed);
         random_ = random.get();
-        CueLog* log = &cues_;
-        auto* window = new TTangomasuMain(
-            [log] { return std::make_unique<RecordingPlayer>(*log, ++log->created); },
-            std::move(random));
+        auto* window = new TTangomasuMain(cues_.Factory(), std::move(random));
         Application().MainForm = window;
         return window;
     }
@@ -378,9 +336,10 @@ private slots:
         QVERIFY(!window_->Panel28()->isVisibleTo(window_));
         QCOMPARE(Raw(window_->Panel28()->Caption()), Raw("リーチだよ。がんばって！"_sj));
         // Five players opened on the five files of the current directory.
-        QCOMPARE(cues_.opened, (std::vector<std::string>{"pinpon.wav", "boo.wav", "bingo1.wav",
-                                                         "bingo2.wav", "bingo3.wav"}));
-        QVERIFY(cues_.entries.empty());
+        QCOMPARE(cues_.OpenedFiles(),
+                 (std::vector<std::string>{"pinpon.wav", "boo.wav", "bingo1.wav", "bingo2.wav",
+                                           "bingo3.wav"}));
+        QVERIFY(cues_.Operations().empty());
         // Nothing to answer with: Enter and Esc do nothing on the idle screen.
         QTest::keyClick(window_, Qt::Key_Return);
         QTest::keyClick(window_, Qt::Key_Escape);
@@ -574,7 +533,7 @@ private slots:
         StartGame();
         AnswerCell(1);
         const auto marks = window_->Game.CellMarks;
-        cues_.entries.clear();
+        cues_.log.clear();
 
         const ModalStep answer = how == 0   ? PressKey(ModalStep::Box, Qt::Key_Return)
                                  : how == 1 ? PressKey(ModalStep::Box, Qt::Key_Escape)
@@ -599,7 +558,7 @@ private slots:
             QCOMPARE(window_->Game.GameState, int(Playing));
             QCOMPARE(window_->Game.AttemptCount, 1u);
             QVERIFY(window_->Game.CellMarks == marks);
-            QVERIFY(cues_.entries.empty());
+            QVERIFY(cues_.Operations().empty());
             VerifyGameScreen();
         }
     }
@@ -756,7 +715,7 @@ private slots:
         const Bytes status = window_->StatusBar1->PanelText(0);
         const auto marks = window_->Game.CellMarks;
         const auto words = window_->Game.CellWords;
-        cues_.entries.clear();
+        cues_.log.clear();
         const ModalStep answer = how == 1   ? PressKey(ModalStep::Box, Qt::Key_Escape)
                                  : how == 2 ? CloseBox(ModalStep::Box)
                                             : PressButton(ModalStep::Box, "No");
@@ -770,7 +729,7 @@ private slots:
         QCOMPARE(window_->CellPanels[7]->Color(), clr::Red);
         QCOMPARE(window_->Game.GameState, int(Playing));
         QCOMPARE(random_->randomizes, 1);
-        QVERIFY(cues_.entries.empty());
+        QVERIFY(cues_.Operations().empty());
         VerifyGameScreen();
     }
 
@@ -778,7 +737,7 @@ private slots:
 
     void wholeGameWithTheKeyboard() {
         StartGame();
-        cues_.entries.clear();
+        cues_.log.clear();
         const QString hitCues = "2S 3S 4S 5S 1R 1P";
         const QString booCues = "1S 3S 4S 5S 2R 2P";
 
@@ -786,7 +745,7 @@ private slots:
         QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
                  Raw("   残念でした。 \"zzz\"はないよ。"_sj));
         QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("1回目"_sj));
-        QCOMPARE(cues_.take(), booCues);
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()), booCues);
         QVERIFY(window_->Edit1->text().isEmpty());
 
         const Bytes word3 = window_->Game.CellWords[3];
@@ -794,19 +753,19 @@ private slots:
         QCOMPARE(Raw(window_->StatusBar1->PanelText(0)), Raw("ピンポーン。正解です。"_sj));
         QCOMPARE(window_->CellPanels[3]->Caption(), word3);
         QCOMPARE(window_->CellPanels[3]->Color(), clr::Red);
-        QCOMPARE(cues_.take(), hitCues);
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()), hitCues);
         QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("2回目"_sj));
 
         AnswerCell(3);
         QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
                  Raw("残念でした。 \""_sj + word3 + "\"は２度目だよ。"_sj));
-        QCOMPARE(cues_.take(), booCues);
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()), booCues);
         QCOMPARE(window_->CellPanels[3]->Caption(), word3);
 
         Answer("Tango Masu");
         QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
                  Raw("残念でした。 \"Tango Masu\"は２度目だよ。"_sj));
-        QCOMPARE(cues_.take(), booCues);
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()), booCues);
         QCOMPARE(window_->Panel13()->Caption(), Bytes("Tangomasu"));
 
         // Esc clears the answer box: no attempt, no sound.
@@ -815,13 +774,13 @@ private slots:
         QVERIFY(window_->Edit1->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
         QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("4回目"_sj));
-        QVERIFY(cues_.entries.empty());
+        QVERIFY(cues_.Operations().empty());
 
         Answer("");
         QCOMPARE(window_->StatusBar1->PanelText(0),
                  Bytes("   ") + "残念でした。 \"\"はないよ。"_sj);
         QCOMPARE(Raw(window_->Panel27()->Caption()), Raw("5回目"_sj));
-        QCOMPARE(cues_.take(), booCues);
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()), booCues);
 
         AnswerCell(8);
         QVERIFY(!window_->Panel28()->isVisibleTo(window_));
@@ -833,7 +792,7 @@ private slots:
         AnswerCell(1);
         QVERIFY(window_->Panel28()->isVisibleTo(window_));
         VerifyGameScreen();
-        cues_.entries.clear();
+        cues_.log.clear();
 
         AnswerCell(23); // the fifth of column 3
         QCOMPARE(window_->Game.GameState, int(Bingo));
@@ -847,7 +806,7 @@ private slots:
             QVERIFY2(!w->isVisibleTo(window_), qPrintable(w->objectName()));
         QCOMPARE(window_->CellPanels[23]->Color(), clr::Red);
         // The chime starts, then the bingo tune cuts it off.
-        QCOMPARE(cues_.take(), hitCues + " 1S 2S 4S 5S 3R 3P");
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()), hitCues + " 1S 2S 4S 5S 3R 3P");
 
         // Esc does nothing now; Enter returns to the idle screen, uncounted and silent.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -855,7 +814,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(window_->Game.GameState, int(Idle));
         QCOMPARE(window_->Game.AttemptCount, 10u);
-        QVERIFY(cues_.entries.empty());
+        QVERIFY(cues_.Operations().empty());
         VerifyIdleScreen();
         for (int k = 1; k <= CellCount; ++k)
             QVERIFY(!window_->CellPanels[k]->isVisibleTo(window_));
@@ -886,7 +845,7 @@ private slots:
             window_->Edit1->setText(toQString(window_->Game.CellWords[k]));
             window_->BitBtn1->click();
         }
-        cues_.entries.clear();
+        cues_.log.clear();
         window_->Edit1->setText(toQString(window_->Game.CellWords[15]));
         window_->BitBtn1->click();
         QCOMPARE(window_->Game.GameState, int(Bingo));
@@ -895,7 +854,7 @@ private slots:
             if (p != tune)
                 stops << QStringLiteral("%1S").arg(p);
         QCOMPARE(
-            cues_.take(),
+            QString::fromStdString(cues_.TakeOperations()),
             QStringLiteral("2S 3S 4S 5S 1R 1P 1S 2S %1 %2R %2P").arg(stops.join(' ')).arg(tune));
         const Bytes count = std::to_string(misses + 4);
         QCOMPARE(Raw(window_->StatusBar1->PanelText(0)),
@@ -960,7 +919,7 @@ private slots:
         VerifyIdleScreen();
         const int state = window_->Game.GameState;
         const unsigned attempts = window_->Game.AttemptCount;
-        cues_.entries.clear();
+        cues_.log.clear();
 
         const std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
             {Qt::Key_Return, Qt::NoModifier},
@@ -975,7 +934,7 @@ private slots:
                          qPrintable(focus ? focus->objectName() : QString()));
                 QCOMPARE(window_->Game.AttemptCount, attempts);
                 QCOMPARE(window_->Game.GameState, state);
-                QVERIFY(cues_.entries.empty());
+                QVERIFY(cues_.Operations().empty());
                 QVERIFY(!window_->Memo1->isVisibleTo(window_));
                 QVERIFY(window_->Edit1->text().isEmpty());
                 VerifyIdleScreen();
@@ -1006,7 +965,7 @@ private slots:
         QTest::keyClicks(window_->Edit1, QStringLiteral("half"));
         QTest::mouseClick(window_->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Memo1));
-        cues_.entries.clear();
+        cues_.log.clear();
         for (auto [key, modifiers] :
              std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
                  {Qt::Key_Return, Qt::NoModifier},
@@ -1015,7 +974,7 @@ private slots:
             QTest::keyClick(window_->windowHandle(), key, modifiers);
             QCOMPARE(window_->Game.AttemptCount, 1u);
             QCOMPARE(window_->Edit1->text(), QStringLiteral("half"));
-            QVERIFY(cues_.entries.empty());
+            QVERIFY(cues_.Operations().empty());
             QVERIFY(window_->Memo1->isVisibleTo(window_));
             QCOMPARE(MemoLines(window_->Memo1), hints);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Memo1));
@@ -1062,14 +1021,14 @@ private slots:
         AnswerCell(2);
         AnswerCell(24);
         const QString attempts = toQString(window_->Panel27()->Caption());
-        cues_.entries.clear();
+        cues_.log.clear();
 
         BitBtn3Click();
         QVERIFY(window_->Memo1->isVisibleTo(window_));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
         QCOMPARE(toQString(window_->Panel27()->Caption()), attempts);
         QCOMPARE(window_->Game.AttemptCount, 2u);
-        QVERIFY(cues_.entries.empty());
+        QVERIFY(cues_.Operations().empty());
 
         std::set<QString> hiddenHints;
         for (int k = 1; k <= CellCount; ++k)
@@ -1293,18 +1252,19 @@ private slots:
             return kept.join(' ');
         };
         StartGame();
-        cues_.entries.clear();
+        cues_.log.clear();
         Answer("zzz");
-        QCOMPARE(cues_.take(), audible("1S 3S 4S 5S 2R 2P"));
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()), audible("1S 3S 4S 5S 2R 2P"));
         for (int k : {11, 12, 14}) {
             AnswerCell(k);
-            QCOMPARE(cues_.take(), audible("2S 3S 4S 5S 1R 1P"));
+            QCOMPARE(QString::fromStdString(cues_.TakeOperations()), audible("2S 3S 4S 5S 1R 1P"));
         }
         QVERIFY(window_->Panel28()->isVisibleTo(window_));
         AnswerCell(15);
         QCOMPARE(window_->Game.GameState, int(Bingo));
         QCOMPARE(Raw(window_->StatusBar1->PanelText(0)), Raw("5回目でビンゴです。おめでとう。"_sj));
-        QCOMPARE(cues_.take(), audible("2S 3S 4S 5S 1R 1P 1S 2S 4S 5S 3R 3P"));
+        QCOMPARE(QString::fromStdString(cues_.TakeOperations()),
+                 audible("2S 3S 4S 5S 1R 1P 1S 2S 4S 5S 3R 3P"));
         QVERIFY(window_->Image2->isVisibleTo(window_));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         VerifyIdleScreen();

@@ -16,6 +16,7 @@
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
 
+#include "RecordingPlayer.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -55,29 +56,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
-
-// --- Cue players that count what is asked of them ---
-
-struct CueCounts {
-    int plays = 0;
-    int lastPlayed = 0; // player number of the last Play
-};
-
-class CountingPlayer : public CuePlayer {
-public:
-    CountingPlayer(CueCounts& counts, int number) : counts_(counts), number_(number) {}
-    void Open(const FilePath&) override {}
-    void Stop() override {}
-    void Rewind() override {}
-    void Play() override {
-        ++counts_.plays;
-        counts_.lastPlayed = number_;
-    }
-
-private:
-    CueCounts& counts_;
-    int number_;
-};
 
 // --- Resident memory ---
 
@@ -291,7 +269,8 @@ void Click(QWidget* window, const char* name) {
 class SoakGames : public QObject {
     Q_OBJECT
 
-    CueCounts counts_;
+    // A thousand games: only the counts are kept, not every request.
+    CueRecorder counts_;
     std::unique_ptr<TTangomasuMain> window_;
     std::unique_ptr<Words> random_;
     ModalDriver modals_;
@@ -550,10 +529,8 @@ private slots:
                                        : 20240611u;
         std::printf("seed %u (SOAK_SEED)\n", seed);
         random_ = std::make_unique<Words>(seed);
-        int created = 0;
-        window_ = std::make_unique<TTangomasuMain>([this, created]() mutable {
-            return std::make_unique<CountingPlayer>(counts_, ++created);
-        });
+        counts_.keepLog = false;
+        window_ = std::make_unique<TTangomasuMain>(counts_.Factory());
         Application().MainForm = window_.get();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
