@@ -23,6 +23,7 @@ TANGOMASU_DISPLAY_REQUIRED is set (as in CI), which makes that a failure.
 TANGOMASU_DISPLAY_SHOTS=folder keeps a screenshot of each case there.
 """
 
+import glob
 import os
 import random
 import re
@@ -50,6 +51,17 @@ def need(*tools):
                 raise Failure(f"{tool} is not installed")
             print(f"SKIP: {tool} is not installed")
             sys.exit(SKIP)
+
+
+def need_qt_wayland():
+    """Qt's Wayland plugin (Debian's qt6-wayland), where Qt keeps its plugins."""
+    folders = [f + "/platforms" for f in os.environ.get("QT_PLUGIN_PATH", "").split(":") if f]
+    folders += glob.glob("/usr/lib/*/qt6/plugins/platforms") + ["/usr/lib/qt6/plugins/platforms"]
+    if not any(glob.glob(f + "/libqwayland-*.so") for f in folders):
+        if os.environ.get("TANGOMASU_DISPLAY_REQUIRED"):
+            raise Failure("Qt's Wayland plugin is not installed")
+        print("SKIP: Qt's Wayland plugin (qt6-wayland) is not installed")
+        sys.exit(SKIP)
 
 
 def wait_for(what, probe, timeout=WAIT, interval=0.1):
@@ -422,6 +434,7 @@ def unanswered_display():
 
 def case_wayland(session, program_path, fallback):
     need("weston")
+    need_qt_wayland()
     env = session.base_env()
     socket = session.start_weston()
     env["WAYLAND_DISPLAY"] = socket
@@ -440,6 +453,7 @@ def case_wayland_keyboard(session, program_path):
     # private Xvfb instead, and keys typed into that window reach the program through the
     # compositor's wl_keyboard as a person's would. The program itself sees Wayland alone.
     need("weston", "Xvfb", "xdotool")
+    need_qt_wayland()
     x11 = session.start_xvfb()
     socket = session.start_weston(backend="x11", x11_display=x11)
     env = session.base_env()
@@ -513,6 +527,7 @@ def case_qtest_wayland(session, test_path):
     seat: Qt 6.4's plugin crashes (QWaylandInputDevice::textInput) when a line edit draws its
     cursor on a compositor without one, as the headless back end is."""
     need("weston", "Xvfb")
+    need_qt_wayland()
     env = session.base_env()
     env["WAYLAND_DISPLAY"] = session.start_weston(backend="x11", x11_display=session.start_xvfb())
     env["QT_QPA_PLATFORM"] = "wayland"
