@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks an installed Tangomasu: every file in its place, the menu entry and the launcher
 # naming the installed program and its data folder by full paths, the metainfo file valid.
-#   check_installed_tree.sh ROOT PREFIX
+#   check_installed_tree.sh ROOT PREFIX [BINDIR]
 # ROOT is the staging folder (DESTDIR, or an unpacked package), PREFIX the install prefix as
-# the installed files name it (/usr for the Debian package).
+# the installed files name it (/usr for the Debian package), BINDIR the programs' folder under
+# it (bin, the default; games in the Debian package).
 set -euo pipefail
 root=$1
 prefix=$2
+bindir=${3:-bin}
 top=$root$prefix
 failures=0
 fail() {
@@ -14,7 +16,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-executables=(bin/Tangomasu3 bin/tangomasu)
+executables=("$bindir/Tangomasu3" "$bindir/tangomasu")
 files=(
     share/tangomasu/pinpon.wav share/tangomasu/boo.wav share/tangomasu/bingo1.wav
     share/tangomasu/bingo2.wav share/tangomasu/bingo3.wav
@@ -38,20 +40,21 @@ man6=$top/share/man/man6
 for page in tangomasu Tangomasu3; do
     [ -e "$man6/$page.6" ] || [ -e "$man6/$page.6.gz" ] || fail "manual page $page.6 is missing"
 done
-# bin/ holds the two programs and nothing else: the data lives in share/tangomasu/.
-extra=$(find "$top/bin" -mindepth 1 ! -name Tangomasu3 ! -name tangomasu -printf '%f\n')
-[ -z "$extra" ] || fail "bin/ also holds: $extra"
+# The programs' folder holds the two programs and nothing else: the data lives in
+# share/tangomasu/.
+extra=$(find "$top/$bindir" -mindepth 1 ! -name Tangomasu3 ! -name tangomasu -printf '%f\n')
+[ -z "$extra" ] || fail "$bindir/ also holds: $extra"
 
 entry=$top/share/applications/tangomasu.desktop
 if [ -f "$entry" ]; then
-    grep -qxF "Exec=$prefix/bin/Tangomasu3" "$entry" || fail "the menu entry's Exec= is not $prefix/bin/Tangomasu3"
+    grep -qxF "Exec=$prefix/$bindir/Tangomasu3" "$entry" || fail "the menu entry's Exec= is not $prefix/$bindir/Tangomasu3"
     grep -qxF "Path=$prefix/share/tangomasu" "$entry" || fail "the menu entry's Path= is not $prefix/share/tangomasu"
 fi
-launcher=$top/bin/tangomasu
+launcher=$top/$bindir/tangomasu
 if [ -f "$launcher" ]; then
     sh -n "$launcher" || fail "the launcher is not a valid shell script"
     grep -qxF "cd '$prefix/share/tangomasu' || exit 1" "$launcher" || fail "the launcher does not change to $prefix/share/tangomasu"
-    grep -qxF "exec '$prefix/bin/Tangomasu3' \"\$@\"" "$launcher" || fail "the launcher does not start $prefix/bin/Tangomasu3"
+    grep -qxF "exec '$prefix/$bindir/Tangomasu3' \"\$@\"" "$launcher" || fail "the launcher does not start $prefix/$bindir/Tangomasu3"
 fi
 
 # The validator of software centres: errors fail, warnings are shown.

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# CI: the Debian package, built by Debian's own tools from a copy of the tree, checked by
+# lintian (errors fail), its menu entry by desktop-file-validate, its metainfo file by
+# appstreamcli (errors fail), its manual pages by man; then unpacked into a staging folder,
+# checked file by file, and the game started from there as its menu entry starts it.
+#
+# The package is built with DEB_BUILD_OPTIONS=nocheck: the same tests have already run in
+# this CI run (ctest, natively), and a third run would only cost minutes. A build without
+# nocheck runs them all (dh_auto_test) and needs the <!nocheck> build dependencies too.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+needed=(dpkg-dev debhelper lintian desktop-file-utils appstream man-db xvfb xdotool
+        cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libsndfile1-dev)
+missing=()
+for p in "${needed[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
+        "${missing[@]}"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# dpkg-buildpackage builds in the tree and writes the package beside it: a copy keeps the
+# checkout clean. Only the files git knows of (and new ones not ignored) are copied.
+echo "== building the Debian package"
+mkdir "$work/tangomasu"
+git -C "$top" ls-files -z --cached --others --exclude-standard |
+    (cd "$top" && tar --null -T - -cf -) | tar -x -C "$work/tangomasu"
+(cd "$work/tangomasu" &&
+    DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b -Pnocheck)
+deb=$(ls "$work"/tangomasu_*.deb)
+changes=$(ls "$work"/tangomasu_*.changes)
+
+echo "== lintian"
+# Errors fail; every other tag is shown.
+lintian --pedantic --info --fail-on error "$changes"
+
+echo "== dpkg-deb --contents"
+dpkg-deb --contents "$deb"
+stage=$work/stage
+dpkg-deb -x "$deb" "$stage"
+
+echo "== the installed tree, the menu entry and the metainfo file"
+bash "$top/tests/install/check_installed_tree.sh" "$stage" /usr games
+bash "$top/tests/install/validate_desktop_entry.sh" "$stage/usr/share/applications/tangomasu.desktop"
+
+echo "== the manual pages"
+for page in tangomasu Tangomasu3; do
+    rendered=$(MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man6/$page.6.gz" 2>"$work/man.err")
+    if [ -s "$work/man.err" ] || ! grep -q "Tangomasu3" <<<"$rendered"; then
+        echo "man could not render $page.6:" >&2
+        cat "$work/man.err" >&2
+        exit 1
+    fi
+    echo "$page.6: $(wc -l <<<"$rendered") lines"
+done
+
+echo "== the installed game"
+bash "$top/tests/install/run_installed_game.sh" "$stage" /usr
