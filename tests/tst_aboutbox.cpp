@@ -1,6 +1,7 @@
 // The About box: caption, texts, the place and size of every control, and how it closes (OK and
 // Enter close it with OK, the close box without, Esc not at all).
 
+#include "ModalBoxes.h"
 #include "platform/AboutBox.h"
 #include "platform/Application.h"
 #include "platform/QtText.h"
@@ -23,27 +24,17 @@ namespace {
 
 // Runs the action on the next modal box once it is up (the box is shown by exec(), so the test
 // has to answer it from the event loop). The action must close the box. If no box comes up in
-// time, the flag stays false and the test fails after Execute returns.
+// time, Ran() stays false and the test fails after Execute returns.
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<void(QDialog*)> action) : Action_(std::move(action)) {
-        QTimer::singleShot(0, [this] { Poll(); });
-    }
-    bool Ran() const { return Ran_; }
+    explicit ModalAnswer(std::function<void(QDialog*)> action)
+        : Run_(WhenModalAppears([action = std::move(action)](QWidget* box) {
+              action(qobject_cast<QDialog*>(box));
+          })) {}
+    bool Ran() const { return Run_->answered == 1; }
 
 private:
-    void Poll() {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            Ran_ = true;
-            Action_(box);
-            return;
-        }
-        if (++Tries_ < 500)
-            QTimer::singleShot(10, [this] { Poll(); });
-    }
-    std::function<void(QDialog*)> Action_;
-    bool Ran_ = false;
-    int Tries_ = 0;
+    std::shared_ptr<ModalRunState> Run_;
 };
 
 QPushButton* OkButton(QDialog* box) {

@@ -12,6 +12,7 @@
 #include "platform/TextFile.h"
 #include "platform/Widgets.h"
 #include "tests/ByteFixtures.h"
+#include "tests/ModalBoxes.h"
 #include "tests/SilentPlayer.h"
 #include "tests/testsupport.h"
 
@@ -88,66 +89,25 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-struct ModalRun {
+// A run of answers (ModalBoxes.h) with what the file dialogs and message boxes showed.
+struct ModalRun : ModalRunState {
     using Step = std::function<void(QWidget*, ModalRun&)>;
-    std::vector<Step> steps;
-    int answered = 0;
     std::vector<FileDialogSeen> dialogs;
     std::vector<BoxSeen> boxes;
-    QStringList problems;
-    bool stopped = false;
 };
 
-// Answers the modal windows that appear while `run` is alive, in order: each fresh modal
-// window goes to the next step. A window appearing when no step is left is closed and noted,
-// so a test fails instead of hanging. The data dialog itself counts as a modal window when it
-// is shown modally, and again each time a window over it has gone.
+// Answers the modal windows that appear while it is alive, in order, one step each. A window
+// appearing when no step is left is closed and noted, so a test fails instead of hanging. The
+// data dialog itself counts as a modal window when it is shown modally, and again each time a
+// window over it has gone.
 class ModalAnswers {
 public:
-    explicit ModalAnswers(std::vector<ModalRun::Step> steps)
-        : run_(std::make_shared<ModalRun>()), poll_(std::make_shared<std::function<void()>>()) {
-        run_->steps = std::move(steps);
-        // The timers hold the poll weakly: it ends with this object.
-        std::weak_ptr<std::function<void()>> poll = poll_;
-        const auto again = [poll] {
-            if (auto next = poll.lock())
-                QTimer::singleShot(10, [poll] {
-                    if (auto self = poll.lock())
-                        (*self)();
-                });
-        };
-        *poll_ = [run = run_.get(), again, last = QPointer<QWidget>()]() mutable {
-            if (run->stopped)
-                return;
-            QWidget* modal = QApplication::activeModalWidget();
-            const bool fresh = modal && modal->isVisible() && modal != last.data();
-            if (!fresh) {
-                // A window that went away makes the one below it fresh again.
-                if (last.data() && last.data() != modal)
-                    last = nullptr;
-                again();
-                return;
-            }
-            last = modal;
-            // The next poll is due before a step runs, since a step may open a window of its
-            // own and wait in it.
-            again();
-            if (run->answered >= int(run->steps.size())) {
-                run->problems << QStringLiteral("unexpected window %1 \"%2\"")
-                                     .arg(modal->objectName(), modal->windowTitle());
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-                return;
-            }
-            const ModalRun::Step step = run->steps[std::size_t(run->answered++)];
-            step(modal, *run);
-        };
-        QTimer::singleShot(0, [poll] {
-            if (auto self = poll.lock())
-                (*self)();
-        });
+    explicit ModalAnswers(std::vector<ModalRun::Step> steps) : run_(std::make_shared<ModalRun>()) {
+        for (ModalRun::Step& step : steps)
+            run_->answers.push_back(
+                [step = std::move(step), run = run_.get()](QWidget* modal) { step(modal, *run); });
+        run_->watchToEnd = true;
+        StartModalRun(run_);
     }
     ~ModalAnswers() { run_->stopped = true; }
     ModalAnswers(const ModalAnswers&) = delete;
@@ -157,7 +117,7 @@ public:
     bool Finished(int timeoutMs = 10000) {
         return QTest::qWaitFor(
             [this] {
-                return run_->answered == int(run_->steps.size()) &&
+                return run_->answered == int(run_->answers.size()) &&
                        (!QApplication::activeModalWidget() ||
                         !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
             },
@@ -168,7 +128,6 @@ public:
 
 private:
     std::shared_ptr<ModalRun> run_;
-    std::shared_ptr<std::function<void()>> poll_;
 };
 
 #define CHECK_ANSWERS(answers, count)                                                              \

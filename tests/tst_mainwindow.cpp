@@ -64,68 +64,25 @@ struct ModalStep {
     std::function<void(QWidget*)> act;
 };
 
-struct ModalScript {
-    std::vector<ModalStep> steps;
-    std::vector<SeenBox> seen; // what each box showed, in order
-    int answered = 0;
-    QStringList problems;
-};
+// The answers of a run, each checking first that its window is of the kind it expects. A
+// window of the wrong kind is closed, so the test fails instead of hanging.
+using ModalScript = ModalRunState;
 
-// Polls for the next modal window while the caller's modal loops run, checks it is of the
-// kind the script expects, and acts on it. A window of the wrong kind is closed, so the test
-// fails instead of hanging.
-void RunModalScript(std::shared_ptr<ModalScript> script) {
-    // One polling timer that deletes itself when the script is done or has given up, so
-    // nothing outlives the test.
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(10);
-    auto finish = [poll] {
-        poll->stop();
-        poll->deleteLater();
-    };
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto last = std::make_shared<QPointer<QWidget>>();
-    QObject::connect(poll, &QTimer::timeout, poll, [=]() {
-        if (script->answered >= int(script->steps.size())) {
-            finish();
+std::function<void(QWidget*)> Checked(ModalStep step, ModalScript* script) {
+    return [step = std::move(step), script](QWidget* modal) {
+        const bool isDialog = qobject_cast<TTangomasuData*>(modal) != nullptr;
+        if (isDialog == (step.target == ModalStep::DataDialog)) {
+            step.act(modal);
             return;
         }
-        QWidget* modal = QApplication::activeModalWidget();
-        const bool fresh = modal && modal->isVisible() && modal != last->data();
-        if (fresh) {
-            const ModalStep& step = script->steps[std::size_t(script->answered)];
-            const bool isDialog = qobject_cast<TTangomasuData*>(modal) != nullptr;
-            SeenBox seen;
-            seen.appeared = true;
-            seen.title = modal->windowTitle();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                seen.text = box->text();
-                seen.icon = box->icon();
-                for (QAbstractButton* b : box->buttons())
-                    seen.buttons << b->text();
-                if (box->defaultButton())
-                    seen.defaultButton = box->defaultButton()->text();
-            }
-            script->seen.push_back(seen);
-            ++script->answered;
-            *last = modal;
-            if (isDialog != (step.target == ModalStep::DataDialog)) {
-                script->problems
-                    << QStringLiteral("unexpected window \"%1\" (%2)").arg(seen.title, seen.text);
-                if (isDialog)
-                    static_cast<QDialog*>(modal)->reject();
-                else
-                    modal->close();
-            } else {
-                step.act(modal);
-            }
-        } else if (timer->elapsed() > 10000) {
-            script->problems << QStringLiteral("window %1 never appeared").arg(script->answered);
-            finish();
-        }
-    });
-    poll->start();
+        const SeenBox& seen = script->seen.back();
+        script->problems
+            << QStringLiteral("unexpected window \"%1\" (%2)").arg(seen.title, seen.text);
+        if (isDialog)
+            static_cast<QDialog*>(modal)->reject();
+        else
+            modal->close();
+    };
 }
 
 ModalStep PressButton(ModalStep::Target target, const char* name,
@@ -164,12 +121,13 @@ ModalStep BoxYes(std::function<void()> first = {}) {
 std::shared_ptr<ModalScript> WithModals(std::vector<ModalStep> steps,
                                         const std::function<void()>& action) {
     auto script = std::make_shared<ModalScript>();
-    script->steps = std::move(steps);
-    RunModalScript(script);
+    for (ModalStep& step : steps)
+        script->answers.push_back(Checked(std::move(step), script.get()));
+    StartModalRun(script);
     action();
     (void)QTest::qWaitFor(
         [&] {
-            return script->answered == int(script->steps.size()) || !script->problems.isEmpty();
+            return script->answered == int(script->answers.size()) || !script->problems.isEmpty();
         },
         10000);
     // Back in the main window once the boxes are gone. A window manager hands the keyboard

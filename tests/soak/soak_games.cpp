@@ -16,6 +16,7 @@
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
 
+#include "ModalBoxes.h"
 #include "RecordingPlayer.h"
 #include "testsupport.h"
 
@@ -159,12 +160,10 @@ private:
 // --- Answering modal windows as they come ---
 
 // Each expected window is a step: the data dialog or a message box whose text starts with
-// the given bytes, and what to do with it. A zero-interval timer runs inside the modal loops
-// and notices every new modal window; the step's action is posted rather than run from the
-// timer, because an action may open the next window (a box over the dialog) and the timer
-// must be free to notice that one too. A window that was not expected, or that is still
-// there 10 s later, is closed and noted, so the run fails instead of hanging.
-class ModalDriver : public QObject {
+// the given bytes, and what to do with it; the steps are answered by a run of ModalBoxes.h,
+// polling without pause. A window that was not expected, or that is still there 10 s after
+// its answer, is closed and noted, so the run fails instead of hanging.
+class ModalDriver {
 public:
     enum Kind { DataDialog, Box };
     struct Step {
@@ -173,87 +172,60 @@ public:
         std::function<void(QWidget*)> act;
     };
 
-    ModalDriver() {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-    }
-
     void Expect(Step step) { steps_.push_back(std::move(step)); }
 
     // Runs `action`, which opens the expected windows; true when each came and was answered.
     bool Run(const std::function<void()>& action) {
-        last_ = nullptr;
-        clock_.start();
-        timer_.start();
-        action();
-        timer_.stop();
-        if (!steps_.empty() && problem_.isEmpty())
-            problem_ = QStringLiteral("%1 expected windows never came").arg(steps_.size());
+        auto run = std::make_shared<ModalRunState>();
+        run->watchToEnd = true;
+        run->pollMs = 0;
+        for (Step& step : steps_)
+            run->answers.push_back(Checked(std::move(step), run.get()));
         steps_.clear();
+        StartModalRun(run);
+        action();
+        run->stopped = true;
+        if (run->answered < int(run->answers.size()))
+            run->problems << QStringLiteral("%1 expected windows never came")
+                                 .arg(int(run->answers.size()) - run->answered);
+        problem_ = run->problems.join(QStringLiteral("; "));
         return problem_.isEmpty();
     }
     QString TakeProblem() { return std::exchange(problem_, {}); }
 
 private:
-    void Tick() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        // The window last acted on is left alone while it stays, unless it stays too long.
-        // When a box over the dialog closes, the dialog is on top again: a new window.
-        if (modal == last_) {
-            if (clock_.elapsed() > 10000)
-                Refuse(modal, QStringLiteral("a window stayed after it was answered"));
-            return;
-        }
-        last_ = modal;
-        clock_.start();
-        if (steps_.empty()) {
-            Refuse(modal, QStringLiteral("unexpected window"));
-            return;
-        }
-        if (qEnvironmentVariableIsSet("SOAK_DEBUG"))
-            std::printf("modal %s \"%s\"\n", modal->metaObject()->className(),
-                        qPrintable(modal->windowTitle()));
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (step.kind == DataDialog && !qobject_cast<TTangomasuData*>(modal)) {
-            Refuse(modal, QStringLiteral("the data dialog was expected"));
-            return;
-        }
-        if (step.kind == Box) {
-            const Bytes text = box ? fromQString(box->text()).value_or(Bytes()) : Bytes();
-            if (!box || text.compare(0, step.textStart.size(), step.textStart) != 0) {
-                Refuse(modal,
-                       QStringLiteral("a box \"%1\" was expected").arg(toQString(step.textStart)));
+    // The step's answer, given once the window is known to be the one it expects; another
+    // window is closed and noted, and no later step is taken.
+    static std::function<void(QWidget*)> Checked(Step step, ModalRunState* run) {
+        return [step = std::move(step), run](QWidget* modal) {
+            if (qEnvironmentVariableIsSet("SOAK_DEBUG"))
+                std::printf("modal %s \"%s\"\n", modal->metaObject()->className(),
+                            qPrintable(modal->windowTitle()));
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            QString wrong;
+            if (step.kind == DataDialog && !qobject_cast<TTangomasuData*>(modal)) {
+                wrong = QStringLiteral("the data dialog was expected");
+            } else if (step.kind == Box) {
+                const Bytes text = box ? fromQString(box->text()).value_or(Bytes()) : Bytes();
+                if (!box || text.compare(0, step.textStart.size(), step.textStart) != 0)
+                    wrong =
+                        QStringLiteral("a box \"%1\" was expected").arg(toQString(step.textStart));
+            }
+            if (wrong.isEmpty()) {
+                step.act(modal);
                 return;
             }
-        }
-        QPointer<QWidget> target = modal;
-        QTimer::singleShot(0, this, [target, act = std::move(step.act)] {
-            if (target)
-                act(target);
-        });
+            run->problems << wrong + QStringLiteral(": \"%1\" %2")
+                                         .arg(modal->windowTitle(), box ? box->text() : QString());
+            run->answers.resize(std::size_t(run->answered));
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        };
     }
 
-    void Refuse(QWidget* modal, const QString& why) {
-        if (problem_.isEmpty()) {
-            const auto* box = qobject_cast<QMessageBox*>(modal);
-            problem_ = why + QStringLiteral(": \"%1\" %2")
-                                 .arg(modal->windowTitle(), box ? box->text() : QString());
-        }
-        steps_.clear();
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    std::deque<Step> steps_;
-    QPointer<QWidget> last_;
+    std::vector<Step> steps_;
     QString problem_;
 };
 
