@@ -6,6 +6,8 @@
 #include "platform/QtText.h"
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
+#include "platform/WindowFrame.h"
+#include "platform/WindowPlace.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,8 +74,7 @@ TTangomasuData::TTangomasuData(QWidget* parent) : QDialog(parent) {
 
 void TTangomasuData::CreateControls() {
     // A fixed-border dialog: a title bar with a close box, no resizing.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    UseFixedDialogFrame(this);
     setFixedSize(ClientSize);
     setFont(WindowFont(12));
     SetCaption("Tangomasuのデータをセットします。"_sj);
@@ -181,11 +182,8 @@ void TTangomasuData::CenterOnScreen() {
     const QScreen* s = screen();
     if (!s || !isVisible())
         return;
-    const QSize outer = frameGeometry().size();
-    const QRect area = s->availableGeometry();
-    centredOuterSize_ = outer;
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+    centredOuterSize_ = frameGeometry().size();
+    CentreOnScreen(this, centredOuterSize_);
 }
 
 // --- Creation ---

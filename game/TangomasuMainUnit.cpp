@@ -7,6 +7,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/QtText.h"
 #include "platform/Widgets.h"
+#include "platform/WindowPlace.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -264,15 +265,12 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
 }
 
 void TTangomasuMain::FitOuterSize() {
-    // 640×480 is the outer size, frame included, in the middle of the screen.
+    // 640×480 is the outer size, frame included, in the middle of the screen (its top-left
+    // corner on the screen where the screen is smaller).
     const QSize outer(640, 480);
     fittedFrame_ = frameGeometry().size() - geometry().size();
     resize(outer - fittedFrame_);
-    if (const QScreen* s = screen()) {
-        const QRect area = s->geometry();
-        move(area.x() + (area.width() - outer.width()) / 2,
-             area.y() + (area.height() - outer.height()) / 2);
-    }
+    CentreOnScreen(this, outer);
 }
 
 // --- Quit ---

@@ -2,6 +2,8 @@
 
 #include "platform/Application.h"
 #include "platform/QtText.h"
+#include "platform/WindowFrame.h"
+#include "platform/WindowPlace.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -80,15 +82,7 @@ protected:
 private:
     bool FrameCentred_ = false;
 
-    void Centre() {
-        const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (where == nullptr)
-            return;
-        const QRect area = where->geometry();
-        const QSize outer = frameGeometry().size();
-        move(area.x() + (area.width() - outer.width()) / 2,
-             area.y() + (area.height() - outer.height()) / 2);
-    }
+    void Centre() { CentreOnScreen(this, frameGeometry().size()); }
 };
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const Bytes& text, int x, int y) {
@@ -112,10 +106,8 @@ bool TAboutBoxDlg::Execute() {
         ProductName = Application().Title;
 
     QWidget* ownerWidget = qobject_cast<QWidget*>(parent());
-    TAboutBoxForm box(ownerWidget ? ownerWidget->window() : nullptr,
-                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint);
+    TAboutBoxForm box(ownerWidget ? ownerWidget->window() : nullptr);
+    UseFixedDialogFrame(&box, Qt::WindowSystemMenuHint);
     box.setObjectName(QStringLiteral("AboutBox"));
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);

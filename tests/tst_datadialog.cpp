@@ -388,7 +388,8 @@ void TestDataDialog::tabOrder() {
 
 void TestDataDialog::centredOnScreen() {
     ShowDialog();
-    const QRect area = dialog_->screen()->availableGeometry();
+    // On the whole screen, as the main window and the About box are.
+    const QRect area = dialog_->screen()->geometry();
     // Under a window manager the frame arrives a moment after the dialog is shown.
     QTRY_VERIFY2(qAbs(dialog_->frameGeometry().center().x() - area.center().x()) <= 1 &&
                      qAbs(dialog_->frameGeometry().center().y() - area.center().y()) <= 1,

@@ -9,7 +9,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TANGOMASU_BUILD_DIR:-$top/build}
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev
-          libsndfile1-dev fonts-ipafont-gothic qt6-translations-l10n
+          libsndfile1-dev libxcb1-dev fonts-ipafont-gothic qt6-translations-l10n
           googletest) # the sources the core's tests are built on
 if [ "$mode" = test ]; then
     # The end-to-end sound test plays through a null sink of a private sound server.

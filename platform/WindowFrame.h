@@ -1,0 +1,13 @@
+#pragma once
+// The frame of a fixed-border dialog (the data dialog, the About box, the message boxes): a
+// title bar with a close box, nothing to minimise or maximise, a size that cannot change.
+
+#include <Qt>
+
+class QWidget;
+
+// Gives `window` the flags of a fixed-border dialog (with `extra`, such as the system menu),
+// and, on X11, the window manager hints of one each time it is shown: Qt's own hints always
+// allow resizing, and some window managers then offer to maximise a window that cannot grow.
+// Call before the window is first shown; its size must be fixed (setFixedSize).
+void UseFixedDialogFrame(QWidget* window, Qt::WindowFlags extra = {});

@@ -1,0 +1,18 @@
+#pragma once
+// Where the program's own windows stand when they come up: the main window, the data dialog
+// and the About box, all by one rule.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The top-left corner of a window whose outer size (frame included) is `outer`: centred on
+// `screen`. Where that corner would lie outside `available` (the screen less its panels), as
+// it does for a window larger than the screen, it is moved inside, so that the title bar, the
+// menu and the toolbar can always be reached; the window then runs off the right or bottom.
+QPoint CentredPlace(const QRect& screen, const QRect& available, QSize outer);
+
+// Moves the top-level `window` to CentredPlace on its screen for an outer size of `outer`.
+void CentreOnScreen(QWidget* window, QSize outer);

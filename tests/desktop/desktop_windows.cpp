@@ -1,0 +1,381 @@
+// The program's windows and boxes on a real X server, as Qt lays them out for the desktop named
+// by XDG_CURRENT_DESKTOP and at the scale of QT_SCALE_FACTOR: the yes/no box keeps はい on the
+// left on every desktop; the main window, the data dialog and the About box stand by one rule,
+// centred on the screen with the top-left corner inside the screen's available area; the
+// fixed-size windows tell the window manager they cannot be resized, minimised or maximised.
+//
+// The test starts its own Xvfb (1024x768, a free display chosen by Xvfb itself) and gives it a
+// work area with a 24-pixel panel at the top, as a desktop's panel would (-noreset: otherwise
+// the server would forget it when the client that set it disconnects). Exit 77 (skipped)
+// when Xvfb is not installed, unless TANGOMASU_DISPLAY_REQUIRED is set.
+
+#include "data/TangomasuDataUnit.h"
+#include "game/TangomasuMainUnit.h"
+#include "platform/AboutBox.h"
+#include "platform/Application.h"
+#include "platform/MessageBoxes.h"
+#include "platform/QtText.h"
+#include "platform/Widgets.h"
+
+#include "ModalBoxes.h"
+#include "SilentPlayer.h"
+#include "testsupport.h"
+
+#include <QDialogButtonBox>
+#include <QScreen>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int ScreenWidth = 1024, ScreenHeight = 768, PanelHeight = 24;
+
+QString Sj(const char* utf8) {
+    return toQString(operator""_sj(utf8, std::strlen(utf8)));
+}
+
+// --- The private X server ---
+
+struct XServer {
+    pid_t pid = -1;
+    std::string display; // ":N", empty when it did not start
+};
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+XServer StartXvfb() {
+    XServer server;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return server;
+    server.pid = fork();
+    if (server.pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen =
+            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
+        char chunk[16];
+        const ssize_t got = read(fds[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        number.append(chunk, std::size_t(got));
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+        number.pop_back();
+    if (!number.empty())
+        server.display = ":" + number;
+    return server;
+}
+
+void StopXvfb(XServer& server) {
+    if (server.pid > 0) {
+        kill(server.pid, SIGTERM);
+        waitpid(server.pid, nullptr, 0);
+        server.pid = -1;
+    }
+}
+
+// --- What the X server holds for a window ---
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A property of 32-bit values, or nothing.
+QList<quint32> Property(const char* display, xcb_window_t window, const char* name) {
+    QList<quint32> values;
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_atom_t atom = Atom(c, name);
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                nullptr)) {
+            if (reply->format == 32) {
+                const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+                for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                    values << data[i];
+            }
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(c);
+    return values;
+}
+
+// The desktop's panel: the work area the window manager would announce.
+bool SetWorkArea(const char* display) {
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const quint32 area[4] = {0, PanelHeight, ScreenWidth, ScreenHeight - PanelHeight};
+    const xcb_atom_t workArea = Atom(c, "_NET_WORKAREA");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, workArea, XCB_ATOM_CARDINAL, 32, 4,
+                        area);
+    // Qt reads the work area of a window manager that says it keeps one.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, Atom(c, "_NET_SUPPORTED"),
+                        XCB_ATOM_ATOM, 32, 1, &workArea);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return true;
+}
+
+const char* Display() {
+    return std::getenv("DISPLAY");
+}
+
+// What a fixed-size window tells the window manager: Motif hints without resizing,
+// minimising or maximising, and size hints with the minimum equal to the maximum.
+QString FixedFrameProblems(QWidget* window) {
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    QStringList problems;
+    const QList<quint32> motif = Property(Display(), id, "_MOTIF_WM_HINTS");
+    if (motif.size() < 3) {
+        problems << "no _MOTIF_WM_HINTS";
+    } else {
+        const quint32 flags = motif[0], functions = motif[1], decorations = motif[2];
+        if (!(flags & 1u) || (functions & 1u))
+            problems << "the functions are not limited";
+        if (functions & (1u << 1))
+            problems << "resizing allowed";
+        if (functions & (1u << 3))
+            problems << "minimising allowed";
+        if (functions & (1u << 4))
+            problems << "maximising allowed";
+        if (!(flags & 2u) || (decorations & 1u))
+            problems << "the decorations are not limited";
+        if (decorations & ((1u << 2) | (1u << 5) | (1u << 6)))
+            problems << "a resize handle, minimise or maximise box asked for";
+        if (!(functions & (1u << 5)))
+            problems << "no close box";
+    }
+    const QList<quint32> size = Property(Display(), id, "WM_NORMAL_HINTS");
+    if (size.size() < 9)
+        problems << "no WM_NORMAL_HINTS";
+    else if (!(size[0] & 16u) || !(size[0] & 32u) || size[5] != size[7] || size[6] != size[8])
+        problems << QStringLiteral("not of fixed size (min %1x%2, max %3x%4)")
+                        .arg(size[5])
+                        .arg(size[6])
+                        .arg(size[7])
+                        .arg(size[8]);
+    return problems.join("; ");
+}
+
+// Where the rule puts a window: centred on the screen, its corner inside the work area.
+QPoint ExpectedPlace(const QScreen* screen, QSize outer) {
+    const QRect whole = screen->geometry(), available = screen->availableGeometry();
+    return QPoint(qMax(whole.x() + (whole.width() - outer.width()) / 2, available.x()),
+                  qMax(whole.y() + (whole.height() - outer.height()) / 2, available.y()));
+}
+
+} // namespace
+
+class TestDesktopWindows : public QObject {
+    Q_OBJECT
+
+    TTangomasuMain* window_ = nullptr;
+
+    void ShowMainWindow() {
+        window_ = new TTangomasuMain([] { return std::make_unique<SilentPlayer>(); });
+        Application().MainForm = window_;
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        qInfo("desktop %s, screen %dx%d, available %d,%d %dx%d, scale %s",
+              qgetenv("XDG_CURRENT_DESKTOP").constData(), screen->geometry().width(),
+              screen->geometry().height(), screen->availableGeometry().x(),
+              screen->availableGeometry().y(), screen->availableGeometry().width(),
+              screen->availableGeometry().height(), qgetenv("QT_SCALE_FACTOR").constData());
+        // The panel is seen: otherwise the work area could not tell the rules apart.
+        QVERIFY(screen->availableGeometry().top() > screen->geometry().top());
+    }
+    void init() { ShowMainWindow(); }
+    void cleanup() {
+        delete window_;
+        window_ = nullptr;
+        Application().MainForm = nullptr;
+    }
+
+    // The desktop's own convention really is in force here: a plain button box follows it.
+    void theDesktopsOwnOrderIsInForce() {
+        QDialogButtonBox plain;
+        QPushButton* yes = plain.addButton(QStringLiteral("Yes"), QDialogButtonBox::YesRole);
+        QPushButton* no = plain.addButton(QStringLiteral("No"), QDialogButtonBox::NoRole);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        const bool noFirst = no->mapToGlobal(QPoint()).x() < yes->mapToGlobal(QPoint()).x();
+        QCOMPARE(noFirst, qgetenv("XDG_CURRENT_DESKTOP") == "GNOME");
+    }
+
+    // The quit question: はい left of いいえ, はい the default (Enter), いいえ taken by Esc.
+    void yesNoBoxKeepsItsOrder_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    }
+    void yesNoBoxKeepsItsOrder() {
+        QFETCH(int, key);
+        QFETCH(bool, quits);
+        int yesX = -1, noX = -1;
+        QString defaultButton;
+        WhenModalAppears([&](QWidget* box) {
+            auto* yes = box->findChild<QPushButton*>("Yes");
+            auto* no = box->findChild<QPushButton*>("No");
+            if (yes && no) {
+                yesX = yes->mapToGlobal(QPoint()).x();
+                noX = no->mapToGlobal(QPoint()).x();
+            }
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                defaultButton = message->defaultButton() ? message->defaultButton()->text() : "";
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        window_->Exit1->trigger();
+        QVERIFY2(yesX >= 0 && noX >= 0, "no はい and いいえ buttons seen");
+        QVERIFY2(yesX < noX,
+                 qPrintable(QStringLiteral("はい at x=%1, いいえ at x=%2").arg(yesX).arg(noX)));
+        QCOMPARE(defaultButton, Sj("はい(&Y)"));
+        QCOMPARE(window_->isVisible(), !quits);
+    }
+
+    // One rule for the three windows; a window larger than the screen keeps its corner on it.
+    void mainWindowPlace() {
+        const QScreen* screen = window_->screen();
+        QTRY_COMPARE(window_->frameGeometry().topLeft(),
+                     ExpectedPlace(screen, window_->frameGeometry().size()));
+        QVERIFY(screen->availableGeometry().contains(window_->frameGeometry().topLeft()));
+        qInfo("main window %dx%d at %d,%d", window_->frameGeometry().width(),
+              window_->frameGeometry().height(), window_->frameGeometry().x(),
+              window_->frameGeometry().y());
+    }
+    void dataDialogPlace() {
+        QPoint at, expected;
+        QString hints;
+        WhenModalAppears([&](QWidget* dialog) {
+            QTest::qWait(50);
+            at = dialog->frameGeometry().topLeft();
+            expected = ExpectedPlace(dialog->screen(), dialog->frameGeometry().size());
+            hints = FixedFrameProblems(dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        window_->New1->trigger();
+        QCOMPARE(at, expected);
+        QVERIFY2(hints.isEmpty(), qPrintable(hints));
+    }
+    void aboutBoxPlace() {
+        QPoint at, expected;
+        QString hints;
+        WhenModalAppears([&](QWidget* box) {
+            QTest::qWait(50);
+            at = box->frameGeometry().topLeft();
+            expected = ExpectedPlace(box->screen(), box->frameGeometry().size());
+            hints = FixedFrameProblems(box);
+            static_cast<QDialog*>(box)->accept();
+        });
+        window_->About1->trigger();
+        QCOMPARE(at, expected);
+        QVERIFY2(hints.isEmpty(), qPrintable(hints));
+    }
+
+    // The message boxes are of fixed size too.
+    void messageBoxesAreFixed_data() {
+        QTest::addColumn<int>("kind"); // 0 confirmation, 1 information, 2 error
+        QTest::newRow("confirmation") << 0;
+        QTest::newRow("information") << 1;
+        QTest::newRow("error") << 2;
+    }
+    void messageBoxesAreFixed() {
+        QFETCH(int, kind);
+        QString hints = "not shown";
+        WhenModalAppears([&](QWidget* box) {
+            QTest::qWait(50);
+            hints = FixedFrameProblems(box);
+            box->close();
+        });
+        const Bytes message = "テスト"_sj;
+        if (kind == 0)
+            ConfirmBox(message, window_);
+        else if (kind == 1)
+            InformationBox(message, window_);
+        else
+            ErrorBox(message, window_);
+        QVERIFY2(hints.isEmpty(), qPrintable(hints));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (!OnPath("Xvfb")) {
+        if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
+            std::fprintf(stderr, "FAIL: Xvfb is not installed\n");
+            return 1;
+        }
+        std::printf("SKIP: Xvfb is not installed\n");
+        return 77;
+    }
+    XServer server = StartXvfb();
+    if (server.display.empty()) {
+        std::fprintf(stderr, "FAIL: Xvfb did not report a display\n");
+        StopXvfb(server);
+        return 1;
+    }
+    setenv("DISPLAY", server.display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    UseHeadlessPlatformUnlessSet(); // a private runtime folder
+    int status = 1;
+    if (SetWorkArea(server.display.c_str())) {
+        QApplication app(argc, argv);
+        InstallFontSubstitutions();
+        Application().Title = "Tangomasu"_sj;
+        TestDesktopWindows test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    StopXvfb(server);
+    return status;
+}
+
+#include "desktop_windows.moc"
