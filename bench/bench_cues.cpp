@@ -12,8 +12,7 @@
 
 #include "game/SoundCues.h"
 #include "platform/MediaPlayer.h"
-
-#include <sndfile.h>
+#include "tests/audio/RecordingAnalysis.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,8 +33,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int Rate = 44100;
-constexpr int Silent = 2;     // |sample| at most this is silence (16-bit noise steps)
+using recording::Rate;
+using recording::Sounding;
+using recording::Span;
 constexpr int Tolerance = 64; // a heard sample this close to the file's is the file's
 
 double Ms(Clock::duration d) {
@@ -134,33 +134,12 @@ private:
 };
 
 std::vector<short> ReadMono(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file || info.channels != 1) {
+    std::vector<short> samples = recording::ReadMono<short>(path);
+    if (samples.empty()) {
         std::fprintf(stderr, "bench_cues: cannot read %s as mono\n", path.c_str());
         std::exit(1);
     }
-    std::vector<short> samples(std::size_t(info.frames));
-    sf_readf_short(file, samples.data(), info.frames);
-    sf_close(file);
     return samples;
-}
-
-struct Span {
-    long first = -1, last = -1;
-    long Length() const { return first < 0 ? 0 : last - first + 1; }
-};
-
-Span Sounding(const std::vector<short>& x) {
-    Span span;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (std::abs(x[i]) > Silent) {
-            if (span.first < 0)
-                span.first = long(i);
-            span.last = long(i);
-        }
-    }
-    return span;
 }
 
 struct Figures {

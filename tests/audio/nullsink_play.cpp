@@ -13,6 +13,7 @@
 
 #include "game/SoundCues.h"
 #include "platform/MediaPlayer.h"
+#include "tests/audio/RecordingAnalysis.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,59 +23,27 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <sndfile.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int Rate = 44100;
-constexpr double Level = 2.5 / 32768; // above two steps of 16-bit noise
+using recording::Clips;
+using recording::Rate;
+using recording::Sounding;
+using recording::Span;
+constexpr double Level = (recording::SilentSteps + 0.5) / 32768; // a difference that is heard
 
 using Clock = std::chrono::steady_clock;
 
 std::vector<float> ReadMono(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file || info.channels != 1) {
+    std::vector<float> samples = recording::ReadMono<float>(path);
+    if (samples.empty()) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         std::exit(2);
     }
-    std::vector<float> samples(std::size_t(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
     return samples;
-}
-
-struct Span {
-    long first = -1, last = -1;
-    long length() const { return first < 0 ? 0 : last - first + 1; }
-};
-
-Span Sounding(const std::vector<float>& x) {
-    Span span;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (std::fabs(x[i]) > Level) {
-            if (span.first < 0)
-                span.first = long(i);
-            span.last = long(i);
-        }
-    }
-    return span;
-}
-
-// Stretches of sound separated by at least `quiet` samples of silence.
-std::vector<Span> Clips(const std::vector<float>& x, long quiet) {
-    std::vector<Span> clips;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (std::fabs(x[i]) <= Level)
-            continue;
-        if (clips.empty() || long(i) - clips.back().last > quiet)
-            clips.push_back({long(i), long(i)});
-        clips.back().last = long(i);
-    }
-    return clips;
 }
 
 bool OpenCues(SoundCues& cues) {
@@ -145,7 +114,7 @@ int Check(const std::string& recording, const std::string& folder, double gap) {
         std::printf("FAIL: %zu clips in the recording, expected 5\n", clips.size());
         for (const Span& clip : clips)
             std::printf("  clip at %.3f s, %.3f s long\n", Seconds(clip.first),
-                        Seconds(clip.length()));
+                        Seconds(clip.Length()));
         return 1;
     }
     int failures = 0;
@@ -160,7 +129,7 @@ int Check(const std::string& recording, const std::string& folder, double gap) {
         // file's and almost every sample is the file's.
         double xy = 0, xx = 0, yy = 0, sideDifference = 0;
         long differing = 0;
-        for (long i = 0; i < want.length(); ++i) {
+        for (long i = 0; i < want.Length(); ++i) {
             const std::size_t at = std::size_t(got.first + i);
             const double x = ref[std::size_t(want.first + i)];
             const double y = at < count ? left[at] : 0.0;
@@ -172,14 +141,14 @@ int Check(const std::string& recording, const std::string& folder, double gap) {
                 sideDifference = std::max(sideDifference, double(std::fabs(left[at] - right[at])));
         }
         const double correlation = xy / std::sqrt(xx * yy), gain = xy / xx;
-        const long difference = got.length() - want.length();
+        const long difference = got.Length() - want.Length();
         const bool whole = std::labs(difference) <= tolerance;
         const bool same =
-            correlation > 0.99 && differing <= want.length() / 100 && sideDifference <= Level;
+            correlation > 0.99 && differing <= want.Length() / 100 && sideDifference <= Level;
         std::printf("%-10s at %7.3f s: heard %.4f s, file %.4f s (%+.2f ms), %ld samples "
                     "differ, correlation %.6f, gain %.4f  %s\n",
-                    SoundCues::FileNames[k], Seconds(got.first), Seconds(got.length()),
-                    Seconds(want.length()), 1000.0 * difference / Rate, differing, correlation,
+                    SoundCues::FileNames[k], Seconds(got.first), Seconds(got.Length()),
+                    Seconds(want.Length()), 1000.0 * difference / Rate, differing, correlation,
                     gain, whole && same ? "ok" : "FAIL");
         failures += !(whole && same);
     }
