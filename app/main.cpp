@@ -6,7 +6,6 @@
 #include "platform/Widgets.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -27,7 +26,7 @@ int main(int argc, char* argv[]) {
     Application().Title = "Tangomasu";
     Application().HelpFile = "Tangomasu.hlp";
     QApplication::setApplicationName(QStringLiteral("Tangomasu"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
+    QApplication::setWindowIcon(WindowIcon());
 
     // The main window first, then the data dialog: the window is given what makes the dialog
     // (the real one; tests give theirs the same way as the sound and the random source) and

@@ -65,6 +65,17 @@ QIcon GlyphIcon(const QString& normal, const QString& disabled) {
     return icon;
 }
 
+QIcon WindowIcon() {
+#ifdef TANGOMASU_WINDOW_ICON_SVG
+    return QIcon(QStringLiteral(":/art/icon.svg"));
+#else
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/window-icon/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+#endif
+}
+
 // --- Cp932LineValidator ---
 
 Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent)

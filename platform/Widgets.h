@@ -39,6 +39,9 @@ void InstallFontSubstitutions();
 // widget's device pixel ratio so it stays sharp on scaled displays.
 QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio);
 QIcon GlyphIcon(const QString& normal, const QString& disabled = {});
+// The program's icon for its windows: bitmaps rendered from the artwork at build time in the
+// sizes window managers ask for, so that showing the first window draws no SVG.
+QIcon WindowIcon();
 
 // Refuses, as they are typed or pasted, characters CP932 cannot encode, control characters
 // and everything from a line break on; with a byte limit, refuses each character that would

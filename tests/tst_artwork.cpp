@@ -3,6 +3,8 @@
 // are greyed copies, and the larger pictures gain detail on a 200 % screen instead of being
 // blown up.
 
+#include "platform/Widgets.h"
+
 #include "testsupport.h"
 
 #include <QApplication>
@@ -113,6 +115,8 @@ private slots:
     void disabledGlyphIsGreyedAndEmbossed();
     void picturesGainDetailAtDoubleScale_data();
     void picturesGainDetailAtDoubleScale();
+    void windowIconIsReadyBitmaps_data();
+    void windowIconIsReadyBitmaps();
 };
 
 void TestArtwork::loadsAtItsSize_data() {
@@ -266,6 +270,27 @@ void TestArtwork::picturesGainDetailAtDoubleScale() {
     const double finer = MeanDifference(twiceUnscaled, blocky);
     QVERIFY2(finer > 1.0,
              qPrintable(QStringLiteral("differs from doubled pixels by %1").arg(finer)));
+}
+
+// The window icon comes as bitmaps in the sizes window managers ask for, drawn from the same
+// artwork, so that showing the first window has no SVG to render.
+void TestArtwork::windowIconIsReadyBitmaps_data() {
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 24, 32, 48, 64})
+        QTest::addRow("%d px", size) << size;
+}
+
+void TestArtwork::windowIconIsReadyBitmaps() {
+    QFETCH(int, size);
+    const QIcon icon = WindowIcon();
+    QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+             qPrintable(QStringLiteral("%1 sizes ready").arg(icon.availableSizes().size())));
+    const QImage ready =
+        icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(ready.size(), QSize(size, size));
+    const QImage drawn = Render(ArtDir + QStringLiteral("icon.svg"), QSize(size, size));
+    const double difference = MeanDifference(ready, drawn);
+    QVERIFY2(difference < 1.0, qPrintable(QStringLiteral("differs by %1").arg(difference)));
 }
 
 TANGOMASU_GUI_TEST_MAIN(TestArtwork)
