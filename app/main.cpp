@@ -3,6 +3,7 @@
 #include "game/TangomasuMainUnit.h"
 #include "platform/Application.h"
 #include "platform/DisplayPlatform.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Widgets.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <QTranslator>
 
 int main(int argc, char* argv[]) {
+    // Before the toolkit starts any thread: the environment is changed only while nothing else
+    // can be reading it.
+    TMediaPlayer::UseOwnOpenAlSettings();
     // X11 where a Wayland session also offers it, so the windows stand where they belong.
     ChooseDisplayPlatform();
     QApplication app(argc, argv);

@@ -2,26 +2,32 @@
 
 #include "platform/Cp932.h"
 #include "platform/IoError.h"
+#ifdef TANGOMASU_SOUND_SERVER
+#include "platform/SoundServer.h"
+#endif
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTemporaryFile>
 #include <QtGlobal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #define NOMINMAX
 #include <windows.h>
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
+#else
+#include <unistd.h>
 #endif
 #include <sndfile.h>
 
@@ -69,8 +75,9 @@ struct Output {
     int loopbackRate; // 0: the default output device
     bool exitHandlerSet;
     bool directChannels; // AL_SOFT_direct_channels
+    bool avoidServer;    // OpenAL even where a sound server runs
 };
-Output output = {nullptr, nullptr, 0, false, false};
+Output output = {nullptr, nullptr, 0, false, false, false};
 
 void CloseOutputAtExit() {
     if (!output.device)
@@ -82,41 +89,6 @@ void CloseOutputAtExit() {
     output.context = nullptr;
     output.device = nullptr;
 }
-
-// OpenAL Soft's default mixing periods delay every sound by about 45 ms, which is noticeable
-// on a chime that answers a key press. Periods of 512 frames bring that down: three of them
-// give about half the delay. Two would save another 10 ms, but then the mixer runs so close to
-// the sound server that under a moderate load (a build running beside the game) it misses
-// its turn now and then, and a few milliseconds of the cue come out as silence: a click.
-// The library reads its configuration once, at its first call, from the file named by
-// ALSOFT_CONF (after the system and user files, overriding only the keys it sets). Rather
-// than ship a file that must be found beside the program, the program writes these two keys
-// to a temporary file for that first call and removes the file and the variable straight
-// after, so nothing is left behind and no child process is affected; a user who sets
-// ALSOFT_CONF gets exactly their own configuration.
-class OwnConfigForFirstCall {
-public:
-    OwnConfigForFirstCall() {
-        if (qEnvironmentVariableIsSet("ALSOFT_CONF") || !file_.open())
-            return;
-        file_.write("# Tangomasu: short mixing periods for a prompt cue\n"
-                    "[general]\n"
-                    "period_size = 512\n"
-                    "periods = 3\n");
-        file_.close();
-        active_ = qputenv("ALSOFT_CONF", QFile::encodeName(file_.fileName()));
-    }
-    ~OwnConfigForFirstCall() {
-        if (active_)
-            qunsetenv("ALSOFT_CONF");
-    }
-    OwnConfigForFirstCall(const OwnConfigForFirstCall&) = delete;
-    OwnConfigForFirstCall& operator=(const OwnConfigForFirstCall&) = delete;
-
-private:
-    QTemporaryFile file_{QDir::tempPath() + "/tangomasu-openal-XXXXXX.conf"}; // removed with this
-    bool active_ = false;
-};
 
 Bytes DefaultDeviceName() {
     const ALCchar* name = nullptr;
@@ -160,8 +132,9 @@ ALCdevice* OpenLoopback(int rate, const ALCint** attributes) {
 void EnsureOutput() {
     if (output.context)
         return;
-    OwnConfigForFirstCall config;
-    const ALCint* attributes = nullptr;
+    // No effect sends: the cues use none, and each one costs memory in every voice.
+    static const ALCint ownAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    const ALCint* attributes = ownAttributes;
     ALCdevice* device = nullptr;
     if (output.loopbackRate > 0) {
         device = OpenLoopback(output.loopbackRate, &attributes);
@@ -187,6 +160,67 @@ void EnsureOutput() {
         std::atexit(CloseOutputAtExit);
         output.exitHandlerSet = true;
     }
+}
+
+#ifdef TANGOMASU_SOUND_SERVER
+// The server plays the cues unless the tests render them or a benchmark compares.
+bool ServerPlays() {
+    return output.loopbackRate == 0 && !output.avoidServer && !output.context &&
+           soundserver::Available();
+}
+#endif
+
+// ---- The settings file ------------------------------------------------------------------
+
+// Where the installed program finds its data, from its own folder ("../share/tangomasu/").
+#ifndef TANGOMASU_DATA_FROM_PROGRAM
+#define TANGOMASU_DATA_FROM_PROGRAM ""
+#endif
+
+#ifdef _WIN32
+using NativePath = std::wstring;
+#else
+using NativePath = std::string;
+#endif
+
+// The folder of the running program, empty when the system does not say.
+NativePath ProgramFolder() {
+#ifdef _WIN32
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L"\\/");
+#else
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || std::size_t(length) >= path.size())
+        return {};
+    path.resize(std::size_t(length));
+    const std::size_t slash = path.find_last_of('/');
+#endif
+    return slash == NativePath::npos ? NativePath() : path.substr(0, slash + 1);
+}
+
+bool IsFile(const NativePath& path) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+NativePath Native(const char* ascii) {
+    return NativePath(ascii, ascii + std::strlen(ascii));
 }
 
 // ---- Reading a file -----------------------------------------------------------------------
@@ -243,12 +277,26 @@ Pcm ReadPcm(const FilePath& fileName) {
 
 // ---- The player ---------------------------------------------------------------------------
 
+TMediaPlayer::TMediaPlayer() = default;
+
 TMediaPlayer::~TMediaPlayer() {
     Close();
 }
 
 void TMediaPlayer::Open(const FilePath& fileName) {
     Close();
+#ifdef TANGOMASU_SOUND_SERVER
+    if (ServerPlays()) {
+        const Pcm pcm = ReadPcm(fileName);
+        // The server's clients show the name in UTF-8, as the file system here spells it.
+        sample_ = std::make_unique<soundserver::CachedSample>(
+            pcm.samples, pcm.channels, pcm.rate, fileName.Native().filename().string());
+        FileName = fileName;
+        Error = 0;
+        open_ = true;
+        return;
+    }
+#endif
     EnsureOutput();
     Pcm pcm = ReadPcm(fileName);
     if (pcm.channels == 1 && output.directChannels) {
@@ -301,7 +349,8 @@ void TMediaPlayer::Close() {
     if (!open_)
         return;
     open_ = false;
-    if (output.context) {
+    sample_.reset();
+    if (buffer_ && output.context) {
         alDeleteSources(1, &source_);
         alDeleteBuffers(1, &buffer_);
         alGetError();
@@ -316,6 +365,11 @@ void TMediaPlayer::RequireOpen() const {
 
 void TMediaPlayer::Stop() {
     RequireOpen();
+    if (sample_) {
+        sample_->Stop();
+        Error = 0;
+        return;
+    }
     alGetError();
     alSourceStop(source_);
     Error = alGetError();
@@ -323,23 +377,61 @@ void TMediaPlayer::Stop() {
 
 void TMediaPlayer::Rewind() {
     RequireOpen();
+    if (sample_) {
+        // A seek ends the playing, and a play from the server's cache starts at the beginning.
+        sample_->Stop();
+        return;
+    }
     alSourceRewind(source_);
     alGetError();
 }
 
 void TMediaPlayer::Play() {
     RequireOpen();
+    if (sample_) {
+        sample_->Play();
+        Error = 0;
+        return;
+    }
     alGetError();
     alSourcePlay(source_);
     Error = alGetError();
 }
 
 bool TMediaPlayer::IsPlaying() const {
-    if (!open_)
-        return false;
+    if (!open_ || sample_)
+        return false; // the server does not say without a round trip
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
+}
+
+const char* const TMediaPlayer::OpenAlSettingsFile = "tangomasu-openal.conf";
+
+void TMediaPlayer::UseOwnOpenAlSettings() {
+    if (std::getenv("ALSOFT_CONF"))
+        return;
+    const NativePath folder = ProgramFolder();
+    if (folder.empty())
+        return;
+    // Installed, the file lies with the program's data; in the build folder, beside the
+    // program. Its name is this program's own, so no other OpenAL program there reads it.
+    for (const NativePath& candidate :
+         {folder + Native(TANGOMASU_DATA_FROM_PROGRAM) + Native(OpenAlSettingsFile),
+          folder + Native(OpenAlSettingsFile)}) {
+        if (!IsFile(candidate))
+            continue;
+#ifdef _WIN32
+        _wputenv_s(L"ALSOFT_CONF", candidate.c_str());
+#else
+        setenv("ALSOFT_CONF", candidate.c_str(), 0);
+#endif
+        return;
+    }
+}
+
+void TMediaPlayer::AvoidSoundServer() {
+    output.avoidServer = true;
 }
 
 void TMediaPlayer::UseLoopbackDevice(int rate) {

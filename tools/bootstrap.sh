@@ -8,7 +8,7 @@ mode=${1:-run}
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TANGOMASU_BUILD_DIR:-$top/build}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
           libsndfile1-dev libxcb1-dev fonts-ipafont-gothic qt6-translations-l10n
           googletest) # the sources the core's tests are built on
 if [ "$mode" = test ]; then
