@@ -3,13 +3,47 @@
 const char* const SoundCues::FileNames[5] = {"pinpon.wav", "boo.wav", "bingo1.wav", "bingo2.wav",
                                              "bingo3.wav"};
 
+namespace {
+
+// The separator is added even when the directory already ends in one (a root), giving two in a
+// row; the system reads that as one, so the paths still name the sounds there.
+FilePath CurrentSoundDir() {
+    return FilePath::CurrentFolder() + std::string_view(&FilePath::Separator, 1);
+}
+
+} // namespace
+
 SoundCues::SoundCues(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {}
 
-Bytes SoundCues::Prepare() {
-    // The separator is added even when the directory already ends in one (a root), giving two
-    // in a row; the system reads that as one, so the paths still name the sounds there.
-    SoundDir = FilePath::CurrentFolder() + std::string_view(&FilePath::Separator, 1);
+SoundCues::~SoundCues() {
+    FinishPreparing();
+}
 
+Bytes SoundCues::Prepare() {
+    FinishPreparing();
+    SoundDir = CurrentSoundDir();
+    message_ = OpenPlayers();
+    return message_;
+}
+
+void SoundCues::StartPreparing(std::function<void()> done) {
+    FinishPreparing();
+    SoundDir = CurrentSoundDir();
+    // Until the worker is joined only it touches the players and the message.
+    worker_ = std::thread([this, done = std::move(done)] {
+        message_ = OpenPlayers();
+        if (done)
+            done();
+    });
+}
+
+const Bytes& SoundCues::FinishPreparing() {
+    if (worker_.joinable())
+        worker_.join();
+    return message_;
+}
+
+Bytes SoundCues::OpenPlayers() {
     Bytes failedFiles;
     for (std::size_t k = 1; k <= players_.size(); ++k) {
         players_[k].reset();
@@ -34,6 +68,7 @@ Bytes SoundCues::Prepare() {
 }
 
 void SoundCues::Play(Cue cue) {
+    FinishPreparing();
     const auto own = static_cast<std::size_t>(cue);
     for (std::size_t k = 1; k <= players_.size(); ++k) {
         if (k != own && players_[k])

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 // Player numbers: MediaPlayer1 .. MediaPlayer5.
 enum class Cue : int { Pinpon = 1, Boo = 2, Bingo1 = 3, Bingo2 = 4, Bingo3 = 5 };
@@ -19,11 +20,23 @@ public:
     using PlayerFactory = std::function<std::unique_ptr<CuePlayer>()>;
 
     explicit SoundCues(PlayerFactory makePlayer);
+    ~SoundCues(); // waits for a set-up still running
+    SoundCues(const SoundCues&) = delete;
+    SoundCues& operator=(const SoundCues&) = delete;
 
     // Set-up at window creation: SoundDir := current directory + separator, then opens the
     // five players on their files. Returns one message naming every cue that failed (empty
     // when all opened); the failed ones stay silent.
     Bytes Prepare();
+
+    // The same set-up with the opening on a worker thread, so that the window can be shown
+    // meanwhile: SoundDir is taken at once, then the players open (the sound device, the
+    // files) on the worker, which calls `done` when it has finished. Play waits for it if it
+    // has not.
+    void StartPreparing(std::function<void()> done);
+    // Waits for the set-up started by StartPreparing if it is still running; returns its
+    // message (Prepare's).
+    const Bytes& FinishPreparing();
 
     // The play rule.
     void Play(Cue cue);
@@ -35,6 +48,10 @@ public:
     static const char* const FileNames[5]; // "pinpon.wav" .. "bingo3.wav"
 
 private:
+    Bytes OpenPlayers();
+
     PlayerFactory makePlayer_;
+    std::thread worker_;
+    Bytes message_; // of the last set-up
     OneBased<std::unique_ptr<CuePlayer>, 5> players_; // null: silent
 };

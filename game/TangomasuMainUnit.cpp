@@ -42,17 +42,23 @@ TTangomasuMain::DataDialogFactory RealDataDialog() {
 
 TTangomasuMain::TTangomasuMain(SoundCues::PlayerFactory players,
                                std::unique_ptr<RandomGenerator> random,
-                               DataDialogFactory dataDialog, QWidget* parent)
-    : QMainWindow(parent), Cues(players ? std::move(players) : RealPlayers()),
+                               DataDialogFactory dataDialog, QWidget* parent, CueSetUp cueSetUp)
+    : QMainWindow(parent), Cues(players ? players : RealPlayers()),
       random_(random ? std::move(random) : std::make_unique<RandomGenerator>()),
-      makeDataDialog_(dataDialog ? std::move(dataDialog) : RealDataDialog()) {
+      makeDataDialog_(dataDialog ? std::move(dataDialog) : RealDataDialog()),
+      cuesOnWorker_(cueSetUp == CueSetUp::OnWorkerThread ||
+                    (cueSetUp == CueSetUp::Automatic && !players)) {
     setObjectName(QStringLiteral("TangomasuMain"));
     CreateControls();
     CreateMenu();
     FormCreate();
 }
 
-TTangomasuMain::~TTangomasuMain() = default;
+TTangomasuMain::~TTangomasuMain() {
+    // The worker's last word is addressed to this window: it must have said it before the
+    // window goes.
+    Cues.FinishPreparing();
+}
 
 TTangomasuData* TTangomasuMain::TangomasuData() {
     if (!dataDialog_)
@@ -218,7 +224,16 @@ void TTangomasuMain::FormCreate() {
     Image2->hide();
     Memo1->hide();
     Panel27()->SetCaption("");
-    soundSetupMessage_ = Cues.Prepare();
+    if (cuesOnWorker_) {
+        // Opening the sound device and the five files takes longer than making the window;
+        // the first play waits for it only if it is not done by then.
+        Cues.StartPreparing([this] {
+            QMetaObject::invokeMethod(this, &TTangomasuMain::CuesPrepared, Qt::QueuedConnection);
+        });
+    } else {
+        Cues.Prepare();
+        CuesPrepared();
+    }
     for (int k = 1; k <= CellCount; ++k) {
         const QString name = QStringLiteral("Panel%1").arg(k);
         CellPanels[k] = client_->findChild<TPanel*>(name, Qt::FindDirectChildrenOnly);
@@ -257,11 +272,25 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
             frameWatch->deleteLater();
     });
     frameWatch->start();
-    if (!soundSetupMessage_.empty())
-        QTimer::singleShot(0, this, [this] {
-            ErrorBox(soundSetupMessage_, this);
-            activateWindow(); // the box came up before this window ever had the keyboard
-        });
+    if (cuesPrepared_)
+        ShowSoundSetupBox();
+}
+
+void TTangomasuMain::CuesPrepared() {
+    soundSetupMessage_ = Cues.FinishPreparing();
+    cuesPrepared_ = true;
+    if (shownBefore_)
+        ShowSoundSetupBox();
+}
+
+// Once the window is on screen and the cues have been opened, whichever comes last.
+void TTangomasuMain::ShowSoundSetupBox() {
+    if (soundSetupMessage_.empty())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        ErrorBox(soundSetupMessage_, this);
+        activateWindow(); // the box came up before this window ever had the keyboard
+    });
 }
 
 void TTangomasuMain::FitOuterSize() {

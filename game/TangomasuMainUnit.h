@@ -33,12 +33,18 @@ public:
     // to the game when it closes).
     using DataDialogFactory = std::function<TTangomasuData*(QWidget* owner)>;
 
-    // `players` makes the five media players (the real ones over OpenAL when empty); tests
-    // pass recording players. `random` replaces the clock-seeded generator. `dataDialog`
-    // makes the data dialog (the real one when empty).
+    // Where the five players are opened. Automatic: the real players on a worker thread, so
+    // that the window is painted meanwhile; stand-in players at once, so that a test sees
+    // every step in order.
+    enum class CueSetUp { Automatic, OnWorkerThread, AtOnce };
+
+    // `players` makes the five media players (the real ones when empty); tests pass recording
+    // players. `random` replaces the clock-seeded generator. `dataDialog` makes the data
+    // dialog (the real one when empty).
     explicit TTangomasuMain(SoundCues::PlayerFactory players = {},
                             std::unique_ptr<RandomGenerator> random = {},
-                            DataDialogFactory dataDialog = {}, QWidget* parent = nullptr);
+                            DataDialogFactory dataDialog = {}, QWidget* parent = nullptr,
+                            CueSetUp cueSetUp = CueSetUp::Automatic);
     ~TTangomasuMain() override;
 
     void FormCreate();
@@ -96,8 +102,8 @@ public:
 
     const Bytes& Caption() const { return caption_; }
     // The message of the cues that could not be opened at creation (empty when all opened);
-    // it is shown once the window is on screen.
-    const Bytes& SoundSetupMessage() const { return soundSetupMessage_; }
+    // it is shown once the window is on screen. Waits for a set-up still running.
+    const Bytes& SoundSetupMessage() { return Cues.FinishPreparing(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -118,6 +124,8 @@ private:
     void ShowMemoLines();
     void FitOuterSize();
     void UpdateScrollRange();
+    void CuesPrepared();
+    void ShowSoundSetupBox();
 
     TPanel* panel26_;
     TPanel* panel27_;
@@ -129,6 +137,8 @@ private:
     QWidget* client_;
     Bytes caption_;
     Bytes soundSetupMessage_;
+    bool cuesOnWorker_;
+    bool cuesPrepared_ = false;
     bool shownBefore_ = false;
     int framePolls_ = 0;
     QSize fittedFrame_; // the frame the outer size was last fitted to

@@ -9,9 +9,12 @@
 #include "platform/FilePath.h"
 #include "platform/Text.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CueRecorder {
@@ -21,7 +24,9 @@ public:
     bool noDevice = false;                  // every Open throws NoAudioDevice
     // Off for long runs that read only the counts below, so that the log does not grow.
     bool keepLog = true;
+    std::function<void()> beforeOpen; // run by each Open before anything else
 
+    std::set<std::thread::id> openingThreads; // where the players were opened
     // "1 Open <path as the system spells it>", "3 Stop", "1 Rewind", "1 Play", in order.
     std::vector<std::string> log;
     int created = 0;    // players made
@@ -72,6 +77,9 @@ public:
     RecordingPlayer(CueRecorder& recorder, int number) : recorder_(recorder), number_(number) {}
 
     void Open(const FilePath& fileName) override {
+        recorder_.openingThreads.insert(std::this_thread::get_id());
+        if (recorder_.beforeOpen)
+            recorder_.beforeOpen();
         recorder_.Note(number_, "Open " + fileName.Native().string());
         if (recorder_.noDevice)
             throw NoAudioDevice("no output device");

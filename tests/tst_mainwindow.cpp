@@ -30,6 +30,7 @@
 #include <QtTest>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -193,12 +194,15 @@ class TestMainWindow : public QObject {
     TTangomasuMain* window_ = nullptr;
     SeededRandom* random_ = nullptr;
 
-    TTangomasuMain* MakeWindow() {
+    TTangomasuMain*
+    MakeWindow(TTangomasuMain::CueSetUp cueSetUp = TTangomasuMain::CueSetUp::Automatic) {
         cues_.log.clear();
+        cues_.openingThreads.clear();
         cues_.created = 0;
         auto random = std::make_unique<SeededRandom>(BoardSeed);
         random_ = random.get();
-        auto* window = new TTangomasuMain(cues_.Factory(), std::move(random));
+        auto* window =
+            new TTangomasuMain(cues_.Factory(), std::move(random), {}, nullptr, cueSetUp);
         Application().MainForm = window;
         return window;
     }
@@ -1161,31 +1165,43 @@ private slots:
                      Sj("音声ファイルの形式を認識できません") + ")");
     }
 
+    // Stand-in players open at once; the real ones on a worker thread, as the second rows do
+    // with stand-ins: the box still comes, once, after the window is shown.
     void soundFailureAtStartUp_data() {
         QTest::addColumn<QStringList>("failing"); // files whose open fails
         QTest::addColumn<bool>("noDevice");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("boo.wav") << QStringList{"boo.wav"} << false << "boo.wav";
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("boo.wav") << QStringList{"boo.wav"} << false << "boo.wav" << false;
         QTest::newRow("pinpon.wav and bingo1.wav")
-            << QStringList{"pinpon.wav", "bingo1.wav"} << false << "bingo1.wav";
-        QTest::newRow("no audio device") << QStringList{} << true << "no output device";
+            << QStringList{"pinpon.wav", "bingo1.wav"} << false << "bingo1.wav" << false;
+        QTest::newRow("no audio device") << QStringList{} << true << "no output device" << false;
+        QTest::newRow("boo.wav, worker thread")
+            << QStringList{"boo.wav"} << false << "boo.wav" << true;
+        QTest::newRow("no audio device, worker thread")
+            << QStringList{} << true << "no output device" << true;
     }
     void soundFailureAtStartUp() {
         QFETCH(QStringList, failing);
         QFETCH(bool, noDevice);
         QFETCH(QString, mentions);
+        QFETCH(bool, onWorker);
         delete window_;
         cues_.failFiles.clear();
         for (const QString& file : failing)
             cues_.failFiles[file.toStdString()] = "Format not recognised.";
         cues_.noDevice = noDevice;
-        window_ = MakeWindow();
-        cues_.failFiles.clear();
-        cues_.noDevice = false;
+        window_ = MakeWindow(onWorker ? TTangomasuMain::CueSetUp::OnWorkerThread
+                                      : TTangomasuMain::CueSetUp::Automatic);
 
         auto script =
             WithModals({PressKey(ModalStep::Box, Qt::Key_Return)}, [this] { window_->show(); });
         CHECK_SCRIPT(script, 1);
+        cues_.failFiles.clear();
+        cues_.noDevice = false;
+        const std::set<std::thread::id> onlyHere{std::this_thread::get_id()};
+        QCOMPARE(cues_.openingThreads.size(), std::size_t(1));
+        QCOMPARE(cues_.openingThreads != onlyHere, onWorker);
         QCOMPARE(script->seen[0].title, QStringLiteral("Tangomasu"));
         QCOMPARE(script->seen[0].icon, QMessageBox::Critical);
         QVERIFY2(script->seen[0].text.contains(mentions), qPrintable(script->seen[0].text));

@@ -9,8 +9,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,6 +24,7 @@ struct Recorder {
     std::vector<std::string> log;           // "3 Stop", "1 Open <path>", ...
     std::map<std::string, Bytes> failFiles; // file name (no folder) -> reason thrown by Open
     bool noDevice = false;                  // every Open throws NoAudioDevice
+    std::function<void()> beforeOpen;       // run by each Open before anything else
     int created = 0;
 
     SoundCues::PlayerFactory factory();
@@ -29,6 +35,8 @@ public:
     RecordingPlayer(Recorder& recorder, int number) : recorder_(recorder), number_(number) {}
 
     void Open(const FilePath& fileName) override {
+        if (recorder_.beforeOpen)
+            recorder_.beforeOpen();
         note("Open " + fileName.Native().string());
         if (recorder_.noDevice)
             throw NoAudioDevice("no output here");
@@ -234,6 +242,53 @@ private slots:
             QCOMPARE(Operations(recorder.log).endsWith(QString("%1R %1P").arg(k)),
                      !failing.contains(SoundCues::FileNames[k - 1]));
         }
+    }
+
+    // The set-up on a worker thread: the same opens in the same order, off the calling thread,
+    // the same message, the end announced from the worker; a play asked for while the players
+    // are still opening waits for them, so no step of the rule is lost or comes first.
+    void setUpOnWorkerThread() {
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Recorder recorder;
+        recorder.failFiles["bingo1.wav"] = "reason";
+        std::promise<void> release; // the opens wait for it
+        const std::shared_future<void> released = release.get_future().share();
+        std::thread::id openedOn;
+        recorder.beforeOpen = [&] {
+            openedOn = std::this_thread::get_id();
+            released.wait();
+        };
+        std::atomic<int> doneCalls = 0;
+        std::thread::id doneOn;
+        SoundCues cues(recorder.factory());
+        cues.StartPreparing([&] {
+            doneOn = std::this_thread::get_id();
+            ++doneCalls;
+        });
+        // The directory is taken at once: a change now does not move the sounds.
+        const Bytes soundDir = cues.SoundDir.Native().string();
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release.set_value();
+        });
+        cues.Play(Cue::Boo);
+        opener.join();
+
+        QCOMPARE(doneCalls.load(), 1);
+        QVERIFY(openedOn != std::this_thread::get_id());
+        QCOMPARE(doneOn, openedOn);
+        QCOMPARE(Raw(cues.SoundDir.Native().string()), Raw(soundDir));
+        QCOMPARE(recorder.log.size(), std::size_t(5 + 5));
+        for (std::size_t k = 0; k < 5; ++k)
+            QCOMPARE(QByteArray::fromStdString(recorder.log[k]),
+                     QByteArray::fromStdString(std::to_string(k + 1) + " Open " + soundDir +
+                                               SoundCues::FileNames[k]));
+        QCOMPARE(Operations(recorder.log), QString("1S 4S 5S 2R 2P"));
+        QCOMPARE(Raw(cues.FinishPreparing()),
+                 Raw("次の効果音のファイルを開けませんでした。その音は鳴りません。"_sj + "\n" +
+                     cues.SoundDir.DisplayText() + "bingo1.wav (reason)"));
     }
 
     // No output device: one message that says so, with the device's detail, and no cue
