@@ -2,7 +2,8 @@
 // to the first sounding sample at a PulseAudio null sink, for every cue, and a check that
 // every clip arrived whole. Run by bench/cues.sh, which starts the sound server and ends it.
 //
-//   bench_cues [PLAYS]     (default 10 plays of each cue; the cues from the current directory)
+//   bench_cues [PLAYS] [openal]   (default 10 plays of each cue; the cues from the current
+//                                 directory; "openal": through OpenAL even with a server)
 //
 // The sink's monitor is recorded by parec into a pipe that a thread reads as it comes. The
 // null sink consumes frames at a steady rate, so frame i of the recording was at the sink at
@@ -59,8 +60,11 @@ public:
             dup2(ends[1], STDOUT_FILENO);
             close(ends[0]);
             close(ends[1]);
+            const char* latency = std::getenv("BENCH_RECORD_LATENCY");
+            const std::string latencyArg =
+                std::string("--latency-msec=") + (latency ? latency : "5");
             execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                   "--latency-msec=5", "-d", "nullsink.monitor", static_cast<char*>(nullptr));
+                   latencyArg.c_str(), "-d", "nullsink.monitor", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ends[1]);
@@ -158,6 +162,8 @@ void Sleep(double seconds) {
 
 int main(int argc, char** argv) {
     const int plays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    if (argc > 2 && std::strcmp(argv[2], "openal") == 0)
+        TMediaPlayer::AvoidSoundServer();
     SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
     if (const Bytes message = cues.Prepare(); !message.empty()) {
         std::fprintf(stderr, "bench_cues: the cues did not open:\n%s\n", message.c_str());

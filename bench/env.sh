@@ -5,13 +5,22 @@
 #
 #   bench_env_begin              makes the folders; sets BENCH_WORK
 #   bench_start_pulse            a PulseAudio server whose default sink is "nullsink"
+#   bench_start_pipewire         PipeWire with its PulseAudio server and WirePlumber, the
+#                                same "nullsink" as the default sink
+#   bench_start_server NAME      one of the two: pulseaudio or pipewire
+#   bench_load_begin / _end      one busy loop per CPU at normal priority, and their end
 #   bench_start_xvfb [DISPLAY]   Xvfb on DISPLAY (default :95), 1024x768x24
+#
+# Both servers mix at real-time priority, as a desktop runs them (RTKit grants it there; here
+# the scripts run as root or are refused it, which they say).
 
 bench_pids=()
+bench_load_pids=()
 
 bench_env_end() {
     local status=$?
     local pid
+    bench_load_end
     for pid in "${bench_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -33,6 +42,7 @@ bench_start_pulse() {
     command -v pulseaudio >/dev/null || { echo "bench: pulseaudio is not installed" >&2; return 1; }
     # Without norewinds=1 the sink rewinds over the start of a new sound and the monitor loses it.
     pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --log-target=stderr \
+        --realtime=yes --high-priority=yes \
         -L "module-null-sink sink_name=nullsink rate=44100 norewinds=1" \
         -L "module-native-protocol-unix auth-anonymous=1" >"$BENCH_WORK/pulse.log" 2>&1 &
     bench_pids+=($!)
@@ -44,6 +54,97 @@ bench_start_pulse() {
     done
     pactl info >/dev/null 2>&1 || { echo "bench: pulseaudio does not answer" >&2; return 1; }
     pactl set-default-sink nullsink
+}
+
+# Waits until the PulseAudio protocol answers at PULSE_SERVER, then makes nullsink the default.
+bench_wait_for_sink() {
+    local pid=$1 i
+    for i in $(seq 100); do
+        pactl info >/dev/null 2>&1 && pactl list short sinks 2>/dev/null | grep -q nullsink && break
+        kill -0 "$pid" 2>/dev/null || { echo "bench: the sound server did not start" >&2; return 1; }
+        sleep 0.1
+    done
+    pactl info >/dev/null 2>&1 || { echo "bench: the sound server does not answer" >&2; return 1; }
+    pactl set-default-sink nullsink
+}
+
+bench_start_pipewire() {
+    local tool
+    for tool in pipewire pipewire-pulse wireplumber; do
+        command -v "$tool" >/dev/null || { echo "bench: $tool is not installed" >&2; return 1; }
+    done
+    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+    export XDG_CONFIG_HOME=$HOME/.config XDG_STATE_HOME=$HOME/.local/state
+    unset PIPEWIRE_REMOTE
+    # The cues' own rate, so nothing is resampled between the player and the recording; small
+    # quanta allowed, as for a game.
+    mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+    cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/bench.conf" <<CONF
+context.properties = {
+    default.clock.rate = 44100
+    default.clock.allowed-rates = [ 44100 ]
+    default.clock.quantum = ${BENCH_PW_QUANTUM:-256}
+    default.clock.min-quantum = ${BENCH_PW_QUANTUM:-256}
+    default.clock.max-quantum = ${BENCH_PW_QUANTUM:-256}
+}
+CONF
+    # A private session bus for WirePlumber, ended with the rest.
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        >"$BENCH_WORK/dbus.log" 2>&1 &
+    bench_pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+    pipewire >"$BENCH_WORK/pipewire.log" 2>&1 &
+    bench_pids+=($!)
+    local pid=$! i
+    for i in $(seq 100); do
+        [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break
+        sleep 0.05
+    done
+    wireplumber >"$BENCH_WORK/wireplumber.log" 2>&1 &
+    bench_pids+=($!)
+    pipewire-pulse >"$BENCH_WORK/pipewire-pulse.log" 2>&1 &
+    bench_pids+=($!)
+    for i in $(seq 100); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    pactl load-module module-null-sink sink_name=nullsink rate=44100 channels=2 \
+        >/dev/null || { echo "bench: no null sink in PipeWire" >&2; return 1; }
+    bench_wait_for_sink "$pid"
+}
+
+bench_start_server() {
+    case $1 in
+    pulseaudio) bench_start_pulse ;;
+    pipewire) bench_start_pipewire ;;
+    *) echo "bench: unknown sound server $1" >&2; return 1 ;;
+    esac
+}
+
+# The real-time threads of the server just started, as "tid:policy/priority" words.
+bench_server_rt() {
+    local pid out=""
+    for pid in "${bench_pids[@]}"; do
+        out+=$(ps -L -o tid=,cls=,rtprio=,comm= -p "$pid" 2>/dev/null | awk '$2 == "RR" || $2 == "FF" { printf " %s:%s/%s", $4, $2, $3 }')
+    done
+    echo "${out:- none}"
+}
+
+bench_load_begin() {
+    local n=${1:-$(nproc)} i
+    for i in $(seq "$n"); do
+        ( while :; do :; done ) &
+        bench_load_pids+=($!)
+    done
+    sleep 0.5
+}
+bench_load_end() {
+    local pid
+    for pid in "${bench_load_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    bench_load_pids=()
 }
 
 bench_start_xvfb() {

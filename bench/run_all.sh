@@ -18,7 +18,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$top/build-bench}
 runs=${RUNS:-10}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
           libsndfile1-dev fonts-ipafont-gothic libx11-dev libxdamage-dev xvfb pulseaudio
           pulseaudio-utils imagemagick)
 missing=()
