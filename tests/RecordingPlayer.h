@@ -9,7 +9,6 @@
 #include "platform/FilePath.h"
 #include "platform/Text.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,7 +23,6 @@ public:
     bool noDevice = false;                  // every Open throws NoAudioDevice
     // Off for long runs that read only the counts below, so that the log does not grow.
     bool keepLog = true;
-    std::function<void()> beforeOpen; // run by each Open before anything else
 
     std::set<std::thread::id> openingThreads; // where the players were opened
     // "1 Open <path as the system spells it>", "3 Stop", "1 Rewind", "1 Play", in order.
@@ -78,8 +76,6 @@ public:
 
     void Open(const FilePath& fileName) override {
         recorder_.openingThreads.insert(std::this_thread::get_id());
-        if (recorder_.beforeOpen)
-            recorder_.beforeOpen();
         recorder_.Note(number_, "Open " + fileName.Native().string());
         if (recorder_.noDevice)
             throw NoAudioDevice("no output device");
