@@ -1,6 +1,7 @@
 #pragma once
 // The game's rules, free of widgets: laying out a board from the word table, judging an
-// answer, scoring the twelve lines, and picking hints. The window applies what they decide.
+// answer, scoring the twelve lines, and picking hints. Each fact of a game is kept here once;
+// the window applies what they decide and reads back only what it shows.
 
 #include "data/WordList.h"
 #include "game/SoundCues.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The main game window: the board of 25 cells, the answer box and its buttons, the hint
 // memo, the pictures, the toolbar, the menu and the status line. Its handlers carry out the
-// game's steps; the rules themselves are in GameRules and SoundCues.
+// game's steps; the rules themselves are in GameRules and SoundCues, and an answer is judged by
+// GameRules::Answer alone, whose result the window applies. It is given its media players, its
+// random source and its data dialog.
 
 #include "game/GameRules.h"
 #include "game/SoundCues.h"
