@@ -108,6 +108,16 @@ Bytes ReplaceExtensionWithTmd(const Bytes& fileName) {
     return fileName.substr(0, dot + 1) + "tmd";
 }
 
+FilePath ReplaceExtensionWithTmd(const FilePath& fileName) {
+    using Native = std::filesystem::path::string_type;
+    const Native& name = fileName.Native().native();
+    const std::size_t dot = name.rfind('.');
+    const Native tmd{'t', 'm', 'd'};
+    if (dot == Native::npos || dot == 0)
+        return FilePath(name + Native{'.'} + tmd);
+    return FilePath(name.substr(0, dot + 1) + tmd);
+}
+
 const Bytes& DataFileFilter() {
     static const Bytes filter = "TangomasuData(*.tmd) |*.tmd|すべてのﾌｧｲﾙ(*.*)|*.*|"_sj;
     return filter;

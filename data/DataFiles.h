@@ -59,6 +59,8 @@ int ImportVer2File(const FilePath& path, WordGrid& grid, const ReadProgress& pro
 // "words" -> "words.tmd"). Only the last dot counts ("a.b.c" -> "a.b.tmd"), and a dot at the
 // very start marks a hidden name, not an extension (".hidden" -> ".hidden.tmd").
 Bytes ReplaceExtensionWithTmd(const Bytes& fileName);
+// The same for a name as the system spells it.
+FilePath ReplaceExtensionWithTmd(const FilePath& fileName);
 
 // The file dialogs' filter texts: description|pattern pairs, each followed by "|" (the file
 // dialogs read them with FileDialogFilterEntries, platform/FileDialogFilter.h).

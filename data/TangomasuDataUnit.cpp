@@ -196,7 +196,7 @@ void TTangomasuData::FormCreate() {
     StringGrid1->SetCells(2, 0, "ヒント"_sj);
     for (int row = 1; row <= WordRows; ++row)
         StringGrid1->SetCells(0, row, std::to_string(row));
-    DataFileName = NewFileName();
+    SetDataFileName(FilePath(NewFileName()));
     SetCaption(DataFileName);
 }
 
@@ -239,7 +239,7 @@ void TTangomasuData::BitBtn3Click() {
             StringGrid1->SetCells(column, row, Bytes());
     OpenDialogFileName.clear();
     Ver2Loaded = 0;
-    DataFileName = NewFileName();
+    SetDataFileName(FilePath(NewFileName()));
     SetCaption(DataFileName);
 }
 
@@ -256,7 +256,7 @@ void TTangomasuData::SpeedButton2Click() {
     const std::optional<FilePath> chosen = ExecuteOpenDialog(DataFileFilter());
     if (!chosen)
         return;
-    DataFileName = chosen->FileName();
+    SetDataFileName(FilePath(chosen->Native().filename()));
     SetCaption(DataFileName);
     // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file
     // is read whole first, so one that fails part-way leaves the grid as it was.
@@ -269,12 +269,15 @@ void TTangomasuData::SpeedButton3Click() {
         return;
     // An imported list is saved as a data file: its name gets the data files' extension,
     // and keeps it even when this save is cancelled.
-    if (Ver2Loaded == 1)
+    if (Ver2Loaded == 1) {
+        const bool same = DataFileSystemName.FileName() == DataFileName;
         DataFileName = ReplaceExtensionWithTmd(DataFileName);
-    const std::optional<FilePath> chosen = ExecuteSaveDialog(DataFileFilter(), DataFileName);
+        DataFileSystemName = same ? ReplaceExtensionWithTmd(DataFileSystemName) : FilePath();
+    }
+    const std::optional<FilePath> chosen = ExecuteSaveDialog(DataFileFilter(), ProposedSaveName());
     if (!chosen)
         return;
-    DataFileName = chosen->FileName();
+    SetDataFileName(FilePath(chosen->Native().filename()));
     SetCaption(DataFileName);
     // Rows 1..40 of column 1 and then column 2, CR LF after each. The earlier file is
     // replaced only once the new one is whole.
@@ -287,7 +290,7 @@ void TTangomasuData::SpeedButton1Click() {
     if (!chosen)
         return;
     Ver2Loaded = 1;
-    DataFileName = chosen->FileName();
+    SetDataFileName(FilePath(chosen->Native().filename()));
     SetCaption(DataFileName);
     // The first 80 lines, read whole before any cell changes; N words and N hints into rows
     // 1..N without their delimiters. Rows N+1..40 keep what they held.
@@ -297,6 +300,17 @@ void TTangomasuData::SpeedButton1Click() {
 }
 
 // --- The file dialogs ---
+
+void TTangomasuData::SetDataFileName(const FilePath& name) {
+    DataFileSystemName = name;
+    DataFileName = name.FileName();
+}
+
+QString TTangomasuData::ProposedSaveName() const {
+    if (!DataFileSystemName.empty() && DataFileSystemName.FileName() == DataFileName)
+        return QStringFromFilePath(DataFileSystemName);
+    return toQString(DataFileName);
+}
 
 QFileDialog* TTangomasuData::MakeFileDialog(const char* name) {
     auto* dialog = new QFileDialog(this);
@@ -360,13 +374,13 @@ std::optional<FilePath> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
 }
 
 std::optional<FilePath> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
-                                                          const Bytes& fileName) {
+                                                          const QString& fileName) {
     QFileDialog* dialog = SaveDialog1();
     dialog->setDirectory(FolderToShow());
     // The filter before the name: choosing an entry gives the proposed name the entry's
     // extension in Qt's save dialog, and the name is proposed as it is.
     SetFilter(dialog, filter, SaveDialogFilterIndex);
-    dialog->selectFile(toQString(fileName));
+    dialog->selectFile(fileName);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     const QString chosen = ChosenPath(dialog);

@@ -54,6 +54,10 @@ public:
 
     WordGrid WordTable;
     Bytes DataFileName;
+    // The name DataFileName stands for, as the system spells it: the captions show
+    // DataFileName, where a character CP932 has no code for is "?", and the save dialog
+    // proposes this name, so that a file of any name is saved again under its own name.
+    FilePath DataFileSystemName;
     int WordCount = 0;
     // Set to 1 by a version-2 import; back to 0 at creation and by clear all.
     int Ver2Loaded = 0;
@@ -76,7 +80,12 @@ private:
     // Shows OpenDialog1 or SaveDialog1 with `filter`; the chosen path, or nothing when it
     // was cancelled.
     std::optional<FilePath> ExecuteOpenDialog(const Bytes& filter);
-    std::optional<FilePath> ExecuteSaveDialog(const Bytes& filter, const Bytes& fileName);
+    std::optional<FilePath> ExecuteSaveDialog(const Bytes& filter, const QString& fileName);
+    // DataFileName and the name it stands for, from a bare name as the system spells it.
+    void SetDataFileName(const FilePath& name);
+    // The name the save dialog proposes: DataFileSystemName where it is the file DataFileName
+    // names, else DataFileName itself.
+    QString ProposedSaveName() const;
     QFileDialog* MakeFileDialog(const char* name);
     QString FolderToShow() const;
     void RememberFolderOf(const QString& path);

@@ -218,6 +218,24 @@ ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = f
     };
 }
 
+// Looks at the dialog and presses its Open or Save button on what it proposes.
+ModalRun::Step AcceptProposal() {
+    return [](QWidget* modal, ModalRun& run) {
+        QFileDialog* dialog = AsFileDialog(modal, run);
+        if (!dialog)
+            return;
+        Note(dialog, run);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+        if (dialog->isVisible()) {
+            run.problems << QStringLiteral("the dialog did not take its own proposal");
+            dialog->reject();
+        }
+    };
+}
+
 // Looks at the dialog, optionally changes the filter entry, and cancels it.
 ModalRun::Step CancelFileDialog(int filterIndex = 0, QString typed = {}) {
     return [=](QWidget* modal, ModalRun& run) {
@@ -291,6 +309,8 @@ private slots:
     void saveWithTooFewWordsWritesNothing();
     void nameWithoutExtensionUsedAsTyped();
     void fileNameWithJapanese();
+    void nameCp932CannotHoldIsSavedAgain_data();
+    void nameCp932CannotHoldIsSavedAgain();
     void openCases_data();
     void openCases();
     void importCases_data();
@@ -553,6 +573,53 @@ void TestDataFileCommands::fileNameWithJapanese() {
     OpenFile(Path(name));
     QCOMPARE(GridWords(), NumberedGrid(""));
     QCOMPARE(dialog_->DataFileName, "どうぶつ.tmd"_sj);
+}
+
+void TestDataFileCommands::nameCp932CannotHoldIsSavedAgain_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("saved");
+    const QString korean = QString::fromUtf8("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString accents = QString::fromUtf8("\xC3\xA9\xE2\x82\xAC");
+    QTest::newRow("Korean, opened") << korean + ".tmd" << false << "???.tmd" << korean + ".tmd";
+    QTest::newRow("an emoji, opened") << emoji + ".tmd" << false << "?.tmd" << emoji + ".tmd";
+    QTest::newRow("e acute and euro, opened")
+        << accents + ".tmd" << false << "??.tmd" << accents + ".tmd";
+    QTest::newRow("Korean, imported") << korean + ".tmw" << true << "???.tmw" << korean + ".tmd";
+    QTest::newRow("Korean and kanji, imported")
+        << korean + Q("語"_sj) + ".tmw" << true << "???語.tmw" << korean + Q("語"_sj) + ".tmd";
+}
+
+void TestDataFileCommands::nameCp932CannotHoldIsSavedAgain() {
+    // The captions show the name in the program's code page, as they always have; the save
+    // proposes the file itself, so that accepting it saves over that file and no other.
+    QFETCH(QString, name);
+    QFETCH(bool, import);
+    QFETCH(QString, caption);
+    QFETCH(QString, saved);
+    WriteList(Path(name), NumberedGrid("old"));
+    ShowDialog();
+    if (import)
+        ImportFile(Path(name));
+    else
+        OpenFile(Path(name));
+    QCOMPARE(dialog_->windowTitle(), caption);
+    QCOMPARE(Q(dialog_->DataFileName), caption);
+
+    FillGrid(NumberedGrid("new"));
+    Press(dialog_->SpeedButton3, {AcceptProposal()});
+    QCOMPARE(lastRun_.dialogs.at(0).name, saved);
+    QCOMPARE(dialog_->windowTitle(), QString(caption).replace(".tmw", ".tmd"));
+    QCOMPARE(ReadDataFile(FilePathFromQString(Path(saved))), NumberedGrid("new"));
+    QStringList expected{saved};
+    if (import)
+        expected << name; // the imported file is left as it was
+    expected.sort();
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files, QDir::Name), expected);
+    if (import)
+        QCOMPARE(ReadDataFile(FilePathFromQString(Path(name))), NumberedGrid("old"));
 }
 
 void TestDataFileCommands::openCases_data() {
