@@ -1,6 +1,7 @@
 #include "data/TangomasuDataUnit.h"
 
 #include "data/DataFiles.h"
+#include "platform/BusyIndication.h"
 #include "platform/FileDialogFilter.h"
 #include "platform/MessageBoxes.h"
 #include "platform/QtText.h"
@@ -260,7 +261,8 @@ void TTangomasuData::SpeedButton2Click() {
     SetCaption(DataFileName);
     // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file
     // is read whole first, so one that fails part-way leaves the grid as it was.
-    SetGridWords(ReadDataFile(*chosen));
+    BusyIndication busy(this, DataFileName);
+    SetGridWords(ReadDataFile(*chosen, busy.Progress()));
 }
 
 // Save.
@@ -295,7 +297,8 @@ void TTangomasuData::SpeedButton1Click() {
     // The first 80 lines, read whole before any cell changes; N words and N hints into rows
     // 1..N without their delimiters. Rows N+1..40 keep what they held.
     WordGrid words = GridWords();
-    ImportVer2File(*chosen, words);
+    BusyIndication busy(this, DataFileName);
+    ImportVer2File(*chosen, words, busy.Progress());
     SetGridWords(std::move(words));
 }
 

@@ -70,6 +70,11 @@ inline void Poll(const std::shared_ptr<ModalRunState>& run) {
     const auto again = [run] { QTimer::singleShot(run->pollMs, qApp, [run] { Poll(run); }); };
     const bool answersLeft = run->answered < int(run->answers.size());
     QWidget* modal = QApplication::activeModalWidget();
+    // The window that shows a long read is busy goes by itself: nothing to answer.
+    if (modal && modal->objectName() == QLatin1String("BusyIndication")) {
+        again();
+        return;
+    }
     const bool fresh =
         modal && modal != run->notThis && modal->isVisible() && modal != run->last.data();
     if (!fresh) {

@@ -7,6 +7,7 @@
 #include "data/TangomasuDataUnit.h"
 #include "game/TangomasuMainUnit.h"
 #include "platform/Application.h"
+#include "platform/BusyIndication.h"
 #include "platform/QtText.h"
 #include "platform/StringGrid.h"
 #include "platform/TextFile.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -311,6 +313,8 @@ private slots:
     void fileNameWithJapanese();
     void nameCp932CannotHoldIsSavedAgain_data();
     void nameCp932CannotHoldIsSavedAgain();
+    void longReadShowsItIsBusy_data();
+    void longReadShowsItIsBusy();
     void openCases_data();
     void openCases();
     void importCases_data();
@@ -620,6 +624,62 @@ void TestDataFileCommands::nameCp932CannotHoldIsSavedAgain() {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files, QDir::Name), expected);
     if (import)
         QCOMPARE(ReadDataFile(FilePathFromQString(Path(name))), NumberedGrid("old"));
+}
+
+void TestDataFileCommands::longReadShowsItIsBusy_data() {
+    QTest::addColumn<bool>("import");
+    QTest::newRow("open") << false;
+    QTest::newRow("import") << true;
+}
+
+void TestDataFileCommands::longReadShowsItIsBusy() {
+    // Any read counts as long here, so that the test need not wait half a second.
+    busy_testing::ShowAfter(std::chrono::milliseconds(0));
+    auto restore = qScopeGuard([] { busy_testing::ShowAfter(std::chrono::milliseconds(500)); });
+    QFETCH(bool, import);
+    const QString name = import ? QStringLiteral("long.tmw") : QStringLiteral("long.tmd");
+    QByteArray content(12 * 1000 * 1000, 'x');
+    content[0] = '"';
+    content.replace(content.size() - 8, 8, "\"\r\n\"h\"\r\n");
+    WriteRaw(Path(name), content);
+    ShowDialog();
+
+    // Looked at whenever events are handled, the read's own moments included.
+    bool shown = false;
+    bool waitCursor = false;
+    bool ownerBlocked = false;
+    QString label;
+    int value = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* window = dialog_->findChild<QProgressDialog*>(QStringLiteral("BusyIndication"));
+        if (!window || !window->isVisible())
+            return;
+        shown = true;
+        label = window->labelText();
+        value = std::max(value, window->value());
+        waitCursor = waitCursor || (QApplication::overrideCursor() &&
+                                    QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        ownerBlocked = ownerBlocked || QApplication::activeModalWidget() == window;
+    });
+    watch.start();
+    if (import)
+        ImportFile(Path(name));
+    else
+        OpenFile(Path(name));
+    watch.stop();
+
+    QVERIFY(shown);
+    QVERIFY(waitCursor);
+    QVERIFY(ownerBlocked);
+    QCOMPARE(label, name + QStringLiteral(" (12 MB)") + Q("を読み込んでいます"_sj));
+    QVERIFY(value > 0);
+    // Gone with the read, and the list in the grid.
+    QVERIFY(!dialog_->findChild<QProgressDialog*>(QStringLiteral("BusyIndication")));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(dialog_->StringGrid1->Cells(1, 1).size(),
+             static_cast<std::size_t>(import ? content.size() - 9 : content.size() - 7));
 }
 
 void TestDataFileCommands::openCases_data() {
