@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -31,6 +32,23 @@ const char* const kHelpOnHelpFolder = ":/help/";
 const char* const kHelpOnHelpPage = "helponhelp.html";
 
 constexpr int kPageRole = Qt::UserRole;
+
+// A label whose shortcut letter takes the keyboard to `buddy`.
+QLabel* LabelFor(const Bytes& text, QWidget* buddy) {
+    auto* label = new QLabel(toQString(text));
+    label->setBuddy(buddy);
+    return label;
+}
+
+// A tab of the topics dialog: `widgets` in a column, `stretch` taking the height left.
+QWidget* TabPage(const char* name, std::initializer_list<QWidget*> widgets, QWidget* stretch) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget, widget == stretch ? 1 : 0);
+    return page;
+}
 
 } // namespace
 
@@ -188,61 +206,47 @@ THelpTopicsDialog::THelpTopicsDialog(QWidget* owner) : QDialog(owner) {
     Tabs_->setObjectName(QStringLiteral("HelpTopicsTabs"));
 
     // Contents.
-    auto* contentsPage = new QWidget;
-    contentsPage->setObjectName(QStringLiteral("ContentsTab"));
-    auto* contentsHint =
-        new QLabel(toQString("トピックをクリックして、[表示] をクリックしてください。"_sj));
     ContentsList_ = new QListWidget;
     ContentsList_->setObjectName(QStringLiteral("ContentsList"));
-    auto* contentsLayout = new QVBoxLayout(contentsPage);
-    contentsLayout->addWidget(contentsHint);
-    contentsLayout->addWidget(ContentsList_, 1);
-    Tabs_->addTab(contentsPage, toQString("目次"_sj));
+    Tabs_->addTab(TabPage("ContentsTab",
+                          {new QLabel(toQString(
+                               "トピックをクリックして、[表示] をクリックしてください。"_sj)),
+                           ContentsList_},
+                          ContentsList_),
+                  toQString("目次"_sj));
 
     // Index.
-    auto* indexPage = new QWidget;
-    indexPage->setObjectName(QStringLiteral("IndexTab"));
-    auto* filterLabel =
-        new QLabel(toQString("1. 探したい語の最初の何文字かを入力してください(&W)"_sj));
     IndexFilter_ = new QLineEdit;
     IndexFilter_->setObjectName(QStringLiteral("IndexFilter"));
-    filterLabel->setBuddy(IndexFilter_);
-    auto* indexLabel =
-        new QLabel(toQString("2. 語をクリックして、[表示] をクリックしてください(&C)"_sj));
     IndexList_ = new QTreeWidget;
     IndexList_->setObjectName(QStringLiteral("IndexList"));
     IndexList_->setHeaderHidden(true);
     IndexList_->setRootIsDecorated(false);
     IndexList_->setIndentation(16);
-    indexLabel->setBuddy(IndexList_);
-    auto* indexLayout = new QVBoxLayout(indexPage);
-    indexLayout->addWidget(filterLabel);
-    indexLayout->addWidget(IndexFilter_);
-    indexLayout->addWidget(indexLabel);
-    indexLayout->addWidget(IndexList_, 1);
-    Tabs_->addTab(indexPage, toQString("キーワード"_sj));
+    Tabs_->addTab(
+        TabPage("IndexTab",
+                {LabelFor("1. 探したい語の最初の何文字かを入力してください(&W)"_sj, IndexFilter_),
+                 IndexFilter_,
+                 LabelFor("2. 語をクリックして、[表示] をクリックしてください(&C)"_sj, IndexList_),
+                 IndexList_},
+                IndexList_),
+        toQString("キーワード"_sj));
 
     // Full-text search.
-    auto* searchPage = new QWidget;
-    searchPage->setObjectName(QStringLiteral("SearchTab"));
-    auto* searchLabel = new QLabel(toQString("1. 検索する語を入力してください(&W)"_sj));
     SearchEdit_ = new QLineEdit;
     SearchEdit_->setObjectName(QStringLiteral("SearchEdit"));
-    searchLabel->setBuddy(SearchEdit_);
-    auto* resultsLabel =
-        new QLabel(toQString("2. トピックをクリックして、[表示] をクリックしてください(&T)"_sj));
     SearchResults_ = new QListWidget;
     SearchResults_->setObjectName(QStringLiteral("SearchResults"));
-    resultsLabel->setBuddy(SearchResults_);
     SearchCount_ = new QLabel;
     SearchCount_->setObjectName(QStringLiteral("SearchCount"));
-    auto* searchLayout = new QVBoxLayout(searchPage);
-    searchLayout->addWidget(searchLabel);
-    searchLayout->addWidget(SearchEdit_);
-    searchLayout->addWidget(resultsLabel);
-    searchLayout->addWidget(SearchResults_, 1);
-    searchLayout->addWidget(SearchCount_);
-    Tabs_->addTab(searchPage, toQString("検索"_sj));
+    Tabs_->addTab(
+        TabPage("SearchTab",
+                {LabelFor("1. 検索する語を入力してください(&W)"_sj, SearchEdit_), SearchEdit_,
+                 LabelFor("2. トピックをクリックして、[表示] をクリックしてください(&T)"_sj,
+                          SearchResults_),
+                 SearchResults_, SearchCount_},
+                SearchResults_),
+        toQString("検索"_sj));
 
     DisplayButton_ = new QPushButton(toQString("表示(&D)"_sj));
     DisplayButton_->setObjectName(QStringLiteral("DisplayButton"));
