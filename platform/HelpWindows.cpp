@@ -33,6 +33,13 @@ const char* const kHelpOnHelpPage = "helponhelp.html";
 
 constexpr int kPageRole = Qt::UserRole;
 
+// A new control of the topics dialog, named for tests and debugging.
+template <class Control> Control* Named(const char* name) {
+    auto* control = new Control;
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
 // A label whose shortcut letter takes the keyboard to `buddy`.
 QLabel* LabelFor(const Bytes& text, QWidget* buddy) {
     auto* label = new QLabel(toQString(text));
@@ -206,8 +213,7 @@ THelpTopicsDialog::THelpTopicsDialog(QWidget* owner) : QDialog(owner) {
     Tabs_->setObjectName(QStringLiteral("HelpTopicsTabs"));
 
     // Contents.
-    ContentsList_ = new QListWidget;
-    ContentsList_->setObjectName(QStringLiteral("ContentsList"));
+    ContentsList_ = Named<QListWidget>("ContentsList");
     Tabs_->addTab(TabPage("ContentsTab",
                           {new QLabel(toQString(
                                "トピックをクリックして、[表示] をクリックしてください。"_sj)),
@@ -216,10 +222,8 @@ THelpTopicsDialog::THelpTopicsDialog(QWidget* owner) : QDialog(owner) {
                   toQString("目次"_sj));
 
     // Index.
-    IndexFilter_ = new QLineEdit;
-    IndexFilter_->setObjectName(QStringLiteral("IndexFilter"));
-    IndexList_ = new QTreeWidget;
-    IndexList_->setObjectName(QStringLiteral("IndexList"));
+    IndexFilter_ = Named<QLineEdit>("IndexFilter");
+    IndexList_ = Named<QTreeWidget>("IndexList");
     IndexList_->setHeaderHidden(true);
     IndexList_->setRootIsDecorated(false);
     IndexList_->setIndentation(16);
@@ -233,12 +237,9 @@ THelpTopicsDialog::THelpTopicsDialog(QWidget* owner) : QDialog(owner) {
         toQString("キーワード"_sj));
 
     // Full-text search.
-    SearchEdit_ = new QLineEdit;
-    SearchEdit_->setObjectName(QStringLiteral("SearchEdit"));
-    SearchResults_ = new QListWidget;
-    SearchResults_->setObjectName(QStringLiteral("SearchResults"));
-    SearchCount_ = new QLabel;
-    SearchCount_->setObjectName(QStringLiteral("SearchCount"));
+    SearchEdit_ = Named<QLineEdit>("SearchEdit");
+    SearchResults_ = Named<QListWidget>("SearchResults");
+    SearchCount_ = Named<QLabel>("SearchCount");
     Tabs_->addTab(
         TabPage("SearchTab",
                 {LabelFor("1. 検索する語を入力してください(&W)"_sj, SearchEdit_), SearchEdit_,
