@@ -12,7 +12,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-needed=(dpkg-dev debhelper lintian desktop-file-utils appstream man-db xvfb xdotool
+needed=(build-essential dpkg-dev debhelper lintian desktop-file-utils appstream man-db xvfb xdotool
         cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libsndfile1-dev)
 missing=()
 for p in "${needed[@]}"; do
