@@ -12,17 +12,24 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-needed=(build-essential dpkg-dev debhelper lintian desktop-file-utils appstream man-db xvfb xdotool
-        cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libsndfile1-dev)
+needed=(build-essential dpkg-dev debhelper lintian desktop-file-utils appstream man-db xvfb xdotool)
 missing=()
 for p in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+updated=
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     "${as_root[@]}" apt-get update -q
+    updated=1
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
         "${missing[@]}"
+fi
+# The build dependencies are those debian/control names (without the tests' own).
+if ! (cd "$top" && dpkg-checkbuilddeps -Pnocheck); then
+    [ -n "$updated" ] || "${as_root[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get build-dep -y -q --no-install-recommends \
+        -Pnocheck "$top"
 fi
 
 work=$(mktemp -d)
