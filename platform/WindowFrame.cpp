@@ -5,11 +5,16 @@
 #include <QObject>
 #include <QWidget>
 
-#if TANGOMASU_HAVE_XCB && QT_CONFIG(xcb)
+// Only where the build found libxcb (Linux and the like) and Qt has its X11 plugin; nested, so
+// that a Qt without the xcb feature (Windows) never evaluates its test.
+#ifdef TANGOMASU_HAVE_XCB
+#if QT_CONFIG(xcb)
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 #define TANGOMASU_MOTIF_HINTS 1
+#endif
 #endif
 
 namespace {
