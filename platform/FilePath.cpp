@@ -4,7 +4,6 @@
 
 #include <string>
 #include <system_error>
-#include <type_traits>
 
 namespace {
 
@@ -12,10 +11,11 @@ namespace {
 // file system's bytes are read as UTF-8, as the desktop names files.
 std::u16string SystemText(const std::filesystem::path& path) {
     const auto& native = path.native();
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>)
-        return std::u16string(native.begin(), native.end());
-    else
-        return cp932::decodeUtf8(native);
+#ifdef _WIN32
+    return std::u16string(native.begin(), native.end());
+#else
+    return cp932::decodeUtf8(native);
+#endif
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -121,6 +122,46 @@ inline void PrintTo(const WordGrid& grid, std::ostream* out) {
     }
     if (!any)
         *out << "<empty>";
+}
+
+// A table row's description as a test name: letters and digits kept, every other run of
+// characters one underscore ("NEC row 13" -> "NEC_row_13").
+inline std::string CaseIdentifier(std::string_view description) {
+    std::string name;
+    for (const char c : description) {
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (keep)
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name.empty() ? "empty" : name;
+}
+
+// The name of a table test's row: its `name` member as an identifier.
+struct CaseName {
+    template <class Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        return CaseIdentifier(info.param.name);
+    }
+};
+
+// Bytes in hex ("82 a0"), or "(none)": optional results compared so that a failure shows them.
+inline std::string Hex(const std::optional<std::string>& bytes) {
+    if (!bytes)
+        return "(none)";
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : *bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!shown.empty())
+            shown += ' ';
+        shown += digits[u >> 4];
+        shown += digits[u & 15];
+    }
+    return shown;
 }
 
 // A path shown as the system spells it.

@@ -1,0 +1,133 @@
+// Word lists too large for the memory that is left: one that fits once opens, one that does
+// not fails with the error Windows gives and changes nothing. A program of its own, so that
+// no earlier test has left freed memory behind that a limit on new memory would not see.
+
+#include "data/DataFiles.h"
+#include "platform/PlatformError.h"
+#include "tests/core/CoreFixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TANGOMASU_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TANGOMASU_ASAN 1
+#endif
+#endif
+
+// Runs `step` in a child process whose address space may grow by at most `room` bytes beyond
+// what it holds now, and returns the step's exit code (or -1 when it could not be run).
+// Address space, not resident memory, so that the limit holds whatever the system does with
+// pages that are reserved and not yet touched.
+#if !defined(_WIN32) && !defined(TANGOMASU_ASAN)
+int RunWithMemoryRoom(std::size_t room, const std::function<int()>& step) {
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        long pages = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+            _exit(100);
+        std::fclose(statm);
+        const auto now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{now + room, now + room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(101);
+        _exit(step());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+#endif
+
+// An open and an import of one huge line.
+class HugeLine : public testing::TestWithParam<bool> {
+protected:
+    ScratchFolder dir_;
+    FilePath Path(std::string_view name) const { return dir_.Path(name); }
+};
+
+// A word list of one line of 64 MB opens where there is room for it and half as much again:
+// it is never held twice.
+TEST_P(HugeLine, ThatFitsInMemoryOnceOpens) {
+#if defined(_WIN32) || defined(TANGOMASU_ASAN)
+    GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
+                    "shadow memory)";
+#else
+    const bool import = GetParam();
+    constexpr std::size_t Size = 64u << 20;
+    std::string content(Size, 'q');
+    content[0] = '"';
+    content.replace(content.size() - 8, 8, "\"\r\n\"h\"\r\n");
+    const FilePath path = Path("fits.tmw");
+    WriteRaw(path, content);
+    content = std::string();
+    const int result = RunWithMemoryRoom(Size + Size / 2, [&] {
+        try {
+            WordGrid grid;
+            if (import) {
+                ImportVer2File(path, grid);
+                return grid.Words[1].size() == Size - 7 - 2 && grid.Hints[1] == "h" ? 0 : 2;
+            }
+            grid = ReadDataFile(path);
+            return grid.Words[1].size() == Size - 7 && grid.Words[2] == "\"h\"" ? 0 : 2;
+        } catch (const PlatformError& error) {
+            std::fprintf(stderr, "raised: %s\n", error.what());
+            return 1;
+        }
+    });
+    EXPECT_EQ(result, 0);
+#endif
+}
+
+// A file larger than the memory left: the error Windows gives for it, and the grid as it was.
+TEST_P(HugeLine, TooLargeForMemoryFailsCleanly) {
+#if defined(_WIN32) || defined(TANGOMASU_ASAN)
+    GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
+                    "shadow memory)";
+#else
+    const bool import = GetParam();
+    constexpr std::size_t Size = 64u << 20;
+    const FilePath path = Path("too-large.tmw");
+    WriteRaw(path, "");
+    std::filesystem::resize_file(path.Native(), Size); // NUL bytes, one line, no disk used
+    const WordGrid before = NumberedGrid("kept");
+    const int result = RunWithMemoryRoom(Size / 2, [&] {
+        WordGrid grid = before;
+        try {
+            if (import)
+                ImportVer2File(path, grid);
+            else
+                grid = ReadDataFile(path);
+        } catch (const PlatformError& error) {
+            if (error.message() != "I/O ｴﾗｰ (8)"_sj)
+                return 3;
+            return grid == before ? 0 : 4;
+        }
+        return 2; // read in less room than its size
+    });
+    EXPECT_EQ(result, 0);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, HugeLine, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "import" : "open";
+                         });
+
+} // namespace
