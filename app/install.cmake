@@ -56,8 +56,10 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/art/icon.svg
         RENAME tangomasu.svg)
 
 # The PNGs are drawn at build time from the same SVG, with the renderer the program uses.
-add_executable(render_icon ${PROJECT_SOURCE_DIR}/tools/render_icon.cpp)
-target_link_libraries(render_icon PRIVATE Qt6::Gui Qt6::Svg)
+if(NOT TARGET render_icon) # the window icon's renders may have defined it already
+    add_executable(render_icon ${PROJECT_SOURCE_DIR}/tools/render_icon.cpp)
+    target_link_libraries(render_icon PRIVATE Qt6::Gui Qt6::Svg)
+endif()
 
 set(TANGOMASU_ICON_PNGS)
 foreach(size 16 32 48 64 128 256)

@@ -21,6 +21,7 @@ files=(
     share/tangomasu/pinpon.wav share/tangomasu/boo.wav share/tangomasu/bingo1.wav
     share/tangomasu/bingo2.wav share/tangomasu/bingo3.wav
     share/tangomasu/Tangomasu-sample.tmd share/tangomasu/Tangomasu-sample.tmw
+    share/tangomasu/tangomasu-openal.conf
     share/applications/tangomasu.desktop
     share/metainfo/tangomasu.metainfo.xml
     share/icons/hicolor/scalable/apps/tangomasu.svg
