@@ -10,6 +10,7 @@
 #include "platform/Widgets.h"
 #include "tests/ByteFixtures.h"
 #include "tests/ModalBoxes.h"
+#include "tests/TypingFixtures.h"
 #include "tests/testsupport.h"
 
 #include <QAccessible>
@@ -43,25 +44,6 @@ Bytes Word(int k) {
 }
 Bytes Hint(int k) {
     return "hint" + std::to_string(k);
-}
-
-void Commit(QWidget* widget, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
-}
-
-void Preedit(QWidget* widget, const QString& text) {
-    QInputMethodEvent event(text, {});
-    QApplication::sendEvent(widget, &event);
-}
-
-// A key event carrying text, as a keyboard layout without an input method delivers it.
-void TypeText(QWidget* widget, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &release);
 }
 
 // A modal box that should not appear is closed at once, and remembered.

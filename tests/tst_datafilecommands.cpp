@@ -15,6 +15,7 @@
 #include "tests/ByteFixtures.h"
 #include "tests/ModalBoxes.h"
 #include "tests/SilentPlayer.h"
+#include "tests/TypingFixtures.h"
 #include "tests/testsupport.h"
 
 #include <QComboBox>
@@ -199,9 +200,7 @@ ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = f
         // The whole path at once, replacing what the box proposed (Japanese arrives as an
         // input method's commit anyway). An emptied box would make Qt select the folder
         // itself in the file list for a moment.
-        QInputMethodEvent typed;
-        typed.setCommitString(path);
-        QApplication::sendEvent(name, &typed);
+        Commit(name, path);
         if (thenMakeFolder)
             QObject::connect(
                 dialog, &QFileDialog::fileSelected, dialog, [path] { QDir().mkpath(path); },

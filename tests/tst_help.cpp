@@ -2,6 +2,7 @@
 // beside the game and is reused, the help file name, the "Help Topics" finder, and the shipped
 // pages themselves (every topic reachable from the contents and from the index).
 
+#include "TypingFixtures.h"
 #include "platform/Application.h"
 #include "platform/HelpViewer.h"
 #include "platform/QtText.h"
@@ -35,12 +36,6 @@ QString PageShown() {
 }
 
 // Japanese reaches a widget as an input method's commit, as it does from a real IME.
-void Commit(QWidget* widget, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
-}
-
 QString ReadShipped(const QString& name) {
     QFile file(QStringLiteral(":/help/") + name);
     if (!file.open(QIODevice::ReadOnly))

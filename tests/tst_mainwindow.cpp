@@ -12,6 +12,7 @@
 
 #include "ModalBoxes.h"
 #include "RecordingPlayer.h"
+#include "TypingFixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -166,13 +167,6 @@ void FillGrid(TTangomasuData* dialog, int count, bool hints = true) {
         dialog->StringGrid1->SetCells(1, row, row <= count ? Word(row) : Bytes());
         dialog->StringGrid1->SetCells(2, row, row <= count && hints ? Hint(row) : Bytes());
     }
-}
-
-// Sends text as an input method commits it (how Japanese arrives).
-void Commit(QWidget* widget, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
 }
 
 QStringList MemoLines(const QPlainTextEdit* memo) {

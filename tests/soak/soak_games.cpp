@@ -18,6 +18,7 @@
 
 #include "ModalBoxes.h"
 #include "RecordingPlayer.h"
+#include "TypingFixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -353,11 +354,7 @@ class SoakGames : public QObject {
 
     // --- Answers ---
 
-    void Type(const Bytes& text) {
-        QInputMethodEvent event;
-        event.setCommitString(toQString(text));
-        QApplication::sendEvent(W().Edit1, &event);
-    }
+    void Type(const Bytes& text) { Commit(W().Edit1, toQString(text)); }
     void Enter() { QTest::keyClick(W().Edit1, Qt::Key_Return); }
 
     // The cell the board says an answer finds: the first equal word in cell order, or 0.
