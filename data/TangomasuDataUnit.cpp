@@ -205,7 +205,7 @@ void TTangomasuData::FormCreate() {
 
 void TTangomasuData::CheckWordList() {
     WordGrid words = GridWords();
-    ::CheckWordList(words);
+    RemoveDuplicatesAndPack(words);
     SetGridWords(std::move(words));
 }
 

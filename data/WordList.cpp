@@ -2,7 +2,7 @@
 
 #include <utility>
 
-void CheckWordList(WordGrid& grid) {
+void RemoveDuplicatesAndPack(WordGrid& grid) {
     // Duplicates: the first occurrence of a word stays with its hint; every later row with
     // the same bytes loses word and hint.
     for (int a = 1; a <= WordRows - 1; ++a)

@@ -21,9 +21,10 @@ struct WordGrid {
     bool operator==(const WordGrid&) const = default;
 };
 
-// Empties every later row whose word equals an earlier row's word, then moves the rows with a
-// word up in their order and empties the rest (a hint without a word goes with it).
-void CheckWordList(WordGrid& grid);
+// The rule of the data dialog's word list check (TTangomasuData::CheckWordList): empties every
+// later row whose word equals an earlier row's word, then moves the rows with a word up in
+// their order and empties the rest (a hint without a word goes with it).
+void RemoveDuplicatesAndPack(WordGrid& grid);
 
 // The number of rows 1..40 with a non-empty word.
 int CountWords(const WordGrid& grid);

@@ -489,7 +489,7 @@ void TestDataFileCommands::saveThenOpenGivesTheSameGrid() {
 
     SaveFile(Path("list.tmd"));
     WordGrid checked = typed;
-    CheckWordList(checked);
+    RemoveDuplicatesAndPack(checked);
     QCOMPARE(CountWords(checked), 25);
     QCOMPARE(GridWords(), checked);
     QCOMPARE(dialog_->WordCount, 25);
@@ -990,7 +990,7 @@ void TestDataFileCommands::errorBoxes() {
     QCOMPARE(dialog_->Ver2Loaded, command == "import" ? 1 : 0);
     WordGrid expected = NumberedGrid("keep");
     if (command == "save")
-        CheckWordList(expected);
+        RemoveDuplicatesAndPack(expected);
     QCOMPARE(GridWords(), expected);
     QVERIFY(dialog_->isVisible());
     // A failed save leaves no file and no temporary file behind.

@@ -128,13 +128,13 @@ class CheckWordListTable : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckWordListTable, RemovesDuplicatesAndPacks) {
     WordGrid grid = GetParam().grid;
-    CheckWordList(grid);
+    RemoveDuplicatesAndPack(grid);
     EXPECT_EQ(grid, GetParam().expected);
     EXPECT_EQ(CountWords(grid), GetParam().count);
 
     // A checked list is already clean: checking it again changes nothing.
     WordGrid again = grid;
-    CheckWordList(again);
+    RemoveDuplicatesAndPack(again);
     EXPECT_EQ(again, grid);
 }
 
