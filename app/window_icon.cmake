@@ -28,3 +28,22 @@ foreach(size 16 24 32 48 64)
     list(APPEND TANGOMASU_WINDOW_ICONS ${png})
 endforeach()
 qt_add_resources(tangomasu_ui "window_icon" PREFIX "/window-icon" FILES ${TANGOMASU_WINDOW_ICONS})
+
+# The title picture, the first thing the idle screen shows, likewise ready at 1x and 2x: drawn
+# as the windows draw pictures, so that the program shows the same pixels without rendering.
+set(TANGOMASU_READY_PICTURES)
+foreach(scale 1 2)
+    set(png ${CMAKE_CURRENT_BINARY_DIR}/ready/title@${scale}x.png)
+    add_custom_command(
+        OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/ready
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                $<TARGET_FILE:render_icon> --picture ${scale}
+                ${CMAKE_CURRENT_SOURCE_DIR}/art/title.svg ${png} 480 360
+        DEPENDS render_icon ${CMAKE_CURRENT_SOURCE_DIR}/art/title.svg
+        COMMENT "Rendering the title picture at ${scale}x"
+        VERBATIM)
+    set_source_files_properties(${png} PROPERTIES QT_RESOURCE_ALIAS title@${scale}x.png)
+    list(APPEND TANGOMASU_READY_PICTURES ${png})
+endforeach()
+qt_add_resources(tangomasu_ui "ready_pictures" PREFIX "/ready" FILES ${TANGOMASU_READY_PICTURES})

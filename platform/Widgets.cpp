@@ -34,6 +34,16 @@ void InstallFontSubstitutions() {
 namespace {
 // Safe on any thread: a QImage, unlike a QPixmap, may be painted away from the GUI thread.
 QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
+    // The pictures shown first come ready, drawn at build time as below, at 1x and 2x:
+    // decoding one is a few milliseconds, drawing the SVG tens.
+    const QString ready = QStringLiteral(":/ready/%1@%2x.png").arg(name).arg(devicePixelRatio);
+    if (QFile::exists(ready)) {
+        QImage image(ready);
+        if (image.size() == size * devicePixelRatio) {
+            image.setDevicePixelRatio(devicePixelRatio);
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);

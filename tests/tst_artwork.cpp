@@ -115,6 +115,8 @@ private slots:
     void disabledGlyphIsGreyedAndEmbossed();
     void picturesGainDetailAtDoubleScale_data();
     void picturesGainDetailAtDoubleScale();
+    void titleIsReadyAsDrawn_data();
+    void titleIsReadyAsDrawn();
     void windowIconIsReadyBitmaps_data();
     void windowIconIsReadyBitmaps();
 };
@@ -270,6 +272,37 @@ void TestArtwork::picturesGainDetailAtDoubleScale() {
     const double finer = MeanDifference(twiceUnscaled, blocky);
     QVERIFY2(finer > 1.0,
              qPrintable(QStringLiteral("differs from doubled pixels by %1").arg(finer)));
+}
+
+// The title picture, the first thing on screen, comes drawn at build time at 1x and 2x: the
+// very pixels the window would draw from the SVG, and what ArtworkPixmap hands out.
+void TestArtwork::titleIsReadyAsDrawn_data() {
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1x") << 1;
+    QTest::newRow("2x") << 2;
+}
+
+void TestArtwork::titleIsReadyAsDrawn() {
+    QFETCH(int, scale);
+    const QImage ready(QStringLiteral(":/ready/title@%1x.png").arg(scale));
+    QCOMPARE(ready.size(), QSize(480, 360) * scale);
+
+    QSvgRenderer renderer(ArtDir + QStringLiteral("title.svg"));
+    QImage drawn(QSize(480, 360) * scale, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(scale);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn); // as the windows draw pictures: no smoothing asked for
+        renderer.render(&painter, QRectF(0, 0, 480, 360));
+    }
+    const QImage expected = drawn.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(MeanDifference(ready.convertToFormat(QImage::Format_ARGB32), expected), 0.0);
+
+    const QImage shown = ArtworkPixmap(QStringLiteral("title"), QSize(480, 360), scale)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shown.devicePixelRatio(), qreal(scale));
+    QCOMPARE(MeanDifference(shown, expected), 0.0);
 }
 
 // The window icon comes as bitmaps in the sizes window managers ask for, drawn from the same

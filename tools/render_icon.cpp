@@ -2,6 +2,11 @@
 // the fixed sizes that desktops without SVG icon support still look for.
 //
 //   render_icon <input.svg> <output.png> <width> [height]
+//   render_icon --picture <scale> <input.svg> <output.png> <width> <height>
+//
+// With --picture it draws as the windows draw their pictures (Widgets.cpp, ArtworkImage): no
+// smoothing asked for, `scale` pixels per picture pixel, so the program can show the PNG instead
+// of rendering the SVG on its way to the first paint.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -16,7 +21,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    bool asPicture = false;
+    double scale = 1.0;
+    if (args.size() > 2 && args[1] == QStringLiteral("--picture")) {
+        bool scaleOk = false;
+        scale = args[2].toDouble(&scaleOk);
+        if (!scaleOk || scale <= 0 || scale > 8) {
+            std::fprintf(stderr, "render_icon: bad scale\n");
+            return 2;
+        }
+        asPicture = true;
+        args.remove(1, 2);
+    }
     if (args.size() < 4 || args.size() > 5) {
         std::fprintf(stderr, "usage: render_icon <input.svg> <output.png> <width> [height]\n");
         return 2;
@@ -34,12 +51,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_icon: cannot read %s\n", qPrintable(args[1]));
         return 1;
     }
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(width, height) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!asPicture) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
         renderer.render(&painter, QRectF(0, 0, width, height));
     }
     if (!image.save(args[2], "PNG")) {
