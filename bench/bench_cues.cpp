@@ -229,9 +229,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A null sink mixes each period when the period begins and its monitor hands it on at once,
+    // so a frame can reach the recorder up to one period before it is due: the figure read from
+    // the recording can be low by that much, and the goal is checked against the figure plus one
+    // period, the latest the cue can have sounded.
+    const char* periodText = std::getenv("BENCH_SINK_PERIOD_MS");
+    const double period = periodText ? std::atof(periodText) : 0.0;
+    const char* labelText = std::getenv("BENCH_LABEL");
+    const std::string label = labelText ? std::string(labelText) + ": " : std::string();
     std::printf("cue latency: play request -> first sounding sample at the null sink, %d plays "
-                "of each; median [min .. max]\n",
-                plays);
+                "of each; median [min .. max]; at most one sink period (%.1f ms) more\n",
+                plays, period);
     std::vector<double> all;
     int wholeClips = 0, allPlays = 0;
     for (int k = 0; k < 5; ++k) {
@@ -247,20 +255,21 @@ int main(int argc, char** argv) {
         const std::size_t n = f.latencies.size();
         const double median =
             n % 2 ? f.latencies[n / 2] : (f.latencies[n / 2 - 1] + f.latencies[n / 2]) / 2;
-        std::printf("  %-10s %5.1f ms [%5.1f .. %5.1f]  (goal: median <= 10 ms)  %s;  whole %d "
-                    "of %d (length within %.2f ms, samples within %d)\n",
+        std::printf("  %-10s %5.1f ms [%5.1f .. %5.1f];  whole %d of %d (length within %.2f ms, "
+                    "samples within %d)\n",
                     SoundCues::FileNames[k], median, f.latencies.front(), f.latencies.back(),
-                    median <= 10.0 ? "met" : "NOT MET", f.whole, f.plays, f.worstLengthMs,
-                    f.worstDifference);
+                    f.whole, f.plays, f.worstLengthMs, f.worstDifference);
     }
     std::sort(all.begin(), all.end());
     if (!all.empty()) {
         const std::size_t n = all.size();
         const double median = n % 2 ? all[n / 2] : (all[n / 2 - 1] + all[n / 2]) / 2;
-        std::printf("  all cues   %5.1f ms [%5.1f .. %5.1f]  (goal: median <= 10 ms)  %s\n", median,
-                    all.front(), all.back(), median <= 10.0 ? "met" : "NOT MET");
+        std::printf("  %scue latency %5.1f ms [%5.1f .. %5.1f], at most %.1f ms (goal: median <= "
+                    "10 ms)  %s\n",
+                    label.c_str(), median, all.front(), all.back(), median + period,
+                    median + period <= 10.0 ? "met" : "NOT MET");
     }
-    std::printf("  clips arriving whole: %d of %d (goal: all)  %s\n", wholeClips, allPlays,
-                wholeClips == allPlays ? "met" : "NOT MET");
+    std::printf("  %sclips arriving whole: %d of %d (goal: all)  %s\n", label.c_str(), wholeClips,
+                allPlays, wholeClips == allPlays ? "met" : "NOT MET");
     return all.size() == std::size_t(allPlays) ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 
 bench_pids=()
 bench_load_pids=()
+BENCH_PW_QUANTUM=${BENCH_PW_QUANTUM:-256}
 
 bench_env_end() {
     local status=$?
@@ -76,16 +77,19 @@ bench_start_pipewire() {
     export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
     export XDG_CONFIG_HOME=$HOME/.config XDG_STATE_HOME=$HOME/.local/state
     unset PIPEWIRE_REMOTE
-    # The cues' own rate, so nothing is resampled between the player and the recording; small
-    # quanta allowed, as for a game.
+    # The cues' own rate, so nothing is resampled between the player and the recording. The
+    # period (quantum) is pinned at 256 frames, the smallest PipeWire's PulseAudio server gives
+    # its clients by default (pulse.min.quantum) and what the recorder asks for anyway: left to
+    # change as streams come and go, the graph's change of period lost frames of the recording
+    # itself here.
     mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
     cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/bench.conf" <<CONF
 context.properties = {
     default.clock.rate = 44100
     default.clock.allowed-rates = [ 44100 ]
-    default.clock.quantum = ${BENCH_PW_QUANTUM:-256}
-    default.clock.min-quantum = ${BENCH_PW_QUANTUM:-256}
-    default.clock.max-quantum = ${BENCH_PW_QUANTUM:-256}
+    default.clock.quantum = $BENCH_PW_QUANTUM
+    default.clock.min-quantum = $BENCH_PW_QUANTUM
+    default.clock.max-quantum = $BENCH_PW_QUANTUM
 }
 CONF
     # A private session bus for WirePlumber, ended with the rest.
