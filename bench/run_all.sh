@@ -10,17 +10,20 @@
 #                                           builds with -DTANGOMASU_BENCH=ON, then measures)
 #
 # Each part starts its own private Xvfb (:95, or BENCH_DISPLAY) and sound server and ends
-# them. RUNS (default 10) sets the start-up runs and cue plays. The figures are figures: the
-# script fails only when a measurement could not be made.
+# them, once with PulseAudio and once with PipeWire (with its PulseAudio server and WirePlumber).
+# RUNS (default 20) sets the start-up runs, PLAYS (default 10) the plays of each cue in each of
+# the cue measurements (each server, idle and under load; CANDIDATES=1 adds OpenAL's). The
+# figures are figures: the script fails only when a measurement could not be made.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$top/build-bench}
-runs=${RUNS:-10}
+runs=${RUNS:-20}
+plays=${PLAYS:-10}
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
           libsndfile1-dev fonts-ipafont-gothic libx11-dev libxdamage-dev xvfb pulseaudio
-          pulseaudio-utils imagemagick)
+          pulseaudio-utils pipewire pipewire-pulse wireplumber dbus imagemagick)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -36,7 +39,8 @@ fi
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANGOMASU_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target Tangomasu3 tangomasu_sounds paint_watch bench_bare \
+cmake --build "$build" --target Tangomasu3 tangomasu_sounds tangomasu_openal_settings paint_watch \
+    bench_bare \
     bench_bare_audio bench_cues bench_answer bench_open
 
 log=$(mktemp)
@@ -50,7 +54,7 @@ trap 'rm -f "$log"' EXIT
     bash "$top/bench/startup.sh" "$build" "$runs"
     echo
 
-    bash "$top/bench/cues.sh" "$build" "$runs"
+    bash "$top/bench/cues.sh" "$build" "$plays"
     echo
 
     # QtTest prints "RESULT : Class::function():"row":" and the figure on the next line; the
