@@ -106,6 +106,7 @@ startup_on() {
     else
         echo "  artwork shown: not checked (imagemagick missing)"
     fi
+    exit 0
     )
 }
 
