@@ -1,11 +1,30 @@
 #pragma once
-// Fixtures of the word lists that need nothing but the core, shared by the core's tests and the
-// window tests: a grid whose every cell differs, and a write that fails as a full disk does.
+// Fixtures that need nothing but the core, shared by the core's tests and the window tests:
+// bytes shown readably in a failure message, a grid whose every cell differs, and a write that
+// fails as a full disk does.
 
 #include "data/WordList.h"
 #include "platform/TextFile.h"
 
 #include <string>
+#include <string_view>
+
+// Printable ASCII as it is, every other byte in hex, in quotes.
+inline std::string ShownBytes(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string shown = "\"";
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += digits[u >> 4];
+            shown += digits[u & 15];
+        }
+    }
+    return shown + "\"";
+}
 
 // A grid whose every cell is different, so that a swapped or shifted cell shows.
 inline WordGrid NumberedGrid(const char* prefix) {

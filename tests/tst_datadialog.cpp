@@ -32,13 +32,6 @@
 
 namespace {
 
-QString Q(const Bytes& bytes) {
-    return toQString(bytes);
-}
-Bytes B(const QString& text) {
-    return fromQString(text).value();
-}
-
 Bytes Word(int k) {
     return "word" + std::to_string(k);
 }

@@ -40,13 +40,6 @@
 
 namespace {
 
-QString Q(const Bytes& bytes) {
-    return toQString(bytes);
-}
-QByteArray Raw(const Bytes& bytes) {
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
-
 #ifdef _WIN32
 constexpr int DiskFullError = 112; // ERROR_DISK_FULL
 #else

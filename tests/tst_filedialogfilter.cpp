@@ -3,13 +3,9 @@
 #include "data/DataFiles.h"
 #include "platform/FileDialogFilter.h"
 
-#include <QtTest>
+#include "tests/ByteFixtures.h"
 
-namespace {
-QByteArray Q(const Bytes& bytes) {
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-} // namespace
+#include <QtTest>
 
 class TestFileDialogFilter : public QObject {
     Q_OBJECT
@@ -20,10 +16,10 @@ private slots:
 
 void TestFileDialogFilter::fileDialogFilters() {
     // The filter texts are CP932 bytes: "すべての" double-byte, "ﾌｧｲﾙ" half-width.
-    QCOMPARE(Q(DataFileFilter()),
+    QCOMPARE(Raw(DataFileFilter()),
              QByteArray("TangomasuData(*.tmd) |*.tmd|\x82\xB7\x82\xD7\x82\xC4\x82\xCC"
                         "\xCC\xA7\xB2\xD9(*.*)|*.*|"));
-    QCOMPARE(Q(Ver2FileFilter()),
+    QCOMPARE(Raw(Ver2FileFilter()),
              QByteArray("Tangomasu2Data(*.tmw) |*.tmw|\x82\xB7\x82\xD7\x82\xC4\x82\xCC"
                         "\xCC\xA7\xB2\xD9(*.*)|*.*|"));
 

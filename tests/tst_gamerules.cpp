@@ -3,6 +3,7 @@
 
 #include "game/GameRules.h"
 #include "platform/Text.h"
+#include "tests/ByteFixtures.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray Raw(const Bytes& bytes) {
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
-Bytes FromRaw(const QByteArray& raw) {
-    return Bytes(raw.constData(), std::size_t(raw.size()));
-}
 
 // Hands out a fixed sequence of draws (0-based, as Random returns them) and counts reseeds.
 class ScriptedGenerator : public RandomGenerator {

@@ -10,6 +10,7 @@
 #include "platform/StringGrid.h"
 #include "platform/Widgets.h"
 
+#include "ByteFixtures.h"
 #include "ModalBoxes.h"
 #include "RecordingPlayer.h"
 #include "TypingFixtures.h"
@@ -35,13 +36,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray Raw(const Bytes& bytes) {
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
-QString Sj(const char* utf8) {
-    return toQString(operator""_sj(utf8, std::strlen(utf8)));
-}
 
 // --- Randomness: the clock seed replaced by a fixed one ---
 

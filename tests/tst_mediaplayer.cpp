@@ -6,6 +6,7 @@
 #include "platform/MediaPlayer.h"
 #include "platform/QtText.h"
 #include "platform/Text.h"
+#include "tests/ByteFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +87,6 @@ Fit Compare(const std::vector<float>& out, std::size_t offset, const std::vector
 
 std::vector<float> Render(double seconds) {
     return TMediaPlayer::RenderLoopback(int(std::lround(seconds * Rate)));
-}
-
-QByteArray Raw(const Bytes& bytes) {
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 // Writes a 16-bit WAV of `channels` channels from interleaved samples.

@@ -1,7 +1,8 @@
 #pragma once
 // What the core's tests share: a fresh folder of their own, files written and read byte for
 // byte, the message a call raises, the current folder changed for one test, and readable
-// failure messages for word grids.
+// failure messages for word grids and paths (bytes shown by GridFixtures.h, which the window
+// tests share).
 
 #include "data/WordList.h"
 #include "platform/FilePath.h"
@@ -92,23 +93,6 @@ public:
 private:
     std::filesystem::path earlier_;
 };
-
-// Printable ASCII as it is, every other byte in hex, in quotes.
-inline std::string ShownBytes(std::string_view bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string shown = "\"";
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\') {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += digits[u >> 4];
-            shown += digits[u & 15];
-        }
-    }
-    return shown + "\"";
-}
 
 // The rows that hold anything, as row:word/hint.
 inline void PrintTo(const WordGrid& grid, std::ostream* out) {
