@@ -20,7 +20,8 @@ class CueRecorder {
 public:
     // Set before the players are opened.
     std::map<std::string, Bytes> failFiles; // file name (no folder) -> reason Open throws
-    bool noDevice = false;                  // every Open throws NoAudioDevice
+    bool noDevice = false;                  // every Open throws NoAudioDevice with:
+    Bytes noDeviceReason = "no output device";
     // Off for long runs that read only the counts below, so that the log does not grow.
     bool keepLog = true;
 
@@ -78,7 +79,7 @@ public:
         recorder_.openingThreads.insert(std::this_thread::get_id());
         recorder_.Note(number_, "Open " + fileName.Native().string());
         if (recorder_.noDevice)
-            throw NoAudioDevice("no output device");
+            throw NoAudioDevice(recorder_.noDeviceReason);
         const auto failure = recorder_.failFiles.find(fileName.FileName());
         if (failure != recorder_.failFiles.end())
             throw PlatformError(failure->second);
