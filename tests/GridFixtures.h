@@ -6,6 +6,7 @@
 #include "data/WordList.h"
 #include "platform/TextFile.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ inline WordGrid NumberedGrid(const char* prefix) {
     }
     return grid;
 }
+
+// The system's own code for a full disk, as a write fails with it.
+#ifdef _WIN32
+constexpr int DiskFullError = 112; // ERROR_DISK_FULL
+#else
+constexpr int DiskFullError = ENOSPC;
+#endif
 
 // Every write fails with `osError` while the scope lasts.
 struct WriteFaultScope {

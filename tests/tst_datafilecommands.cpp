@@ -40,12 +40,6 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr int DiskFullError = 112; // ERROR_DISK_FULL
-#else
-constexpr int DiskFullError = ENOSPC;
-#endif
-
 // A puzzle data file as the program writes it.
 void WriteList(const QString& path, const WordGrid& grid) {
     WriteDataFile(FilePathFromQString(path), grid);

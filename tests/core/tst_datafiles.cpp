@@ -20,12 +20,6 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr int DiskFullError = 112; // ERROR_DISK_FULL
-#else
-constexpr int DiskFullError = ENOSPC;
-#endif
-
 using Lines = std::vector<std::string>;
 
 const Bytes NotFound = "ﾌｧｲﾙが見つかりません"_sj;
