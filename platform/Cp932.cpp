@@ -185,21 +185,9 @@ Utf8Step utf8At(const unsigned char* p, std::size_t n, std::size_t i) {
 } // namespace
 
 std::optional<std::string> fromUtf8(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t n = utf8.size();
-    for (std::size_t i = 0; i < n;) {
-        const Utf8Step step = utf8At(p, n, i);
-        if (step.length == 0)
-            return std::nullopt;
-        const auto code = codeOf(step.c);
-        if (!code)
-            return std::nullopt;
-        append(out, *code);
-        i += step.length;
-    }
-    return out;
+    // A byte outside a well-formed sequence decodes to U+FFFD, and so does an encoded
+    // surrogate; neither has a code, so malformed UTF-8 has no CP932 form either.
+    return encode(decodeUtf8(utf8));
 }
 
 std::string encodeOrMark(std::u16string_view text) {

@@ -1,19 +1,10 @@
 #include "platform/IoError.h"
 
 #include "platform/PlatformError.h"
+#include "platform/WindowsApi.h"
 
 #include <cstdio>
 #include <system_error>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/PlatformError.h"
+#include "platform/WindowsApi.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,15 +12,7 @@
 #include <new>
 #include <stdexcept>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
