@@ -2,6 +2,7 @@
 
 #include "data/TangomasuDataUnit.h"
 #include "platform/AboutBox.h"
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/MediaPlayer.h"
 #include "platform/MessageBoxes.h"
@@ -23,11 +24,29 @@ Bytes IdleStatus() {
     return "左のボタンを押すとＴａｎｇｏｍａｓｕが始まります。"_sj;
 }
 
+// The pictures' text equivalents: the bingo banner's lettering and the title screen.
+Bytes BingoBannerText() {
+    return "おめでとう！"_sj;
+}
+Bytes TitleText() {
+    return "Tangomasu タイトル画面"_sj;
+}
+
 // The board: cell k at column (k-1) mod 5 and row (k-1) div 5.
 QRect CellGeometry(int k) {
     const int column = (k - 1) % 5;
     const int row = (k - 1) / 5;
     return QRect(32 + 88 * column, 68 + 56 * row, 84, 52);
+}
+
+// What a screen reader says of a cell: its place on the board, then the word shown there,
+// that it is still hidden, or that it is the free centre.
+Bytes CellDescription(int k, const Bytes& caption) {
+    const Bytes place =
+        std::to_string((k - 1) / 5 + 1) + "行目 "_sj + std::to_string((k - 1) % 5 + 1) + "列目 "_sj;
+    if (k == FreeCell)
+        return place + "フリー "_sj + caption;
+    return place + (caption.empty() ? "まだ隠れています"_sj : caption);
 }
 
 SoundCues::PlayerFactory RealPlayers() {
@@ -67,6 +86,7 @@ TTangomasuData* TTangomasuMain::TangomasuData() {
 }
 
 void TTangomasuMain::CreateControls() {
+    InstallAccessibleRoles();
     setFont(WindowFont(12));
     SetCaption("Tangomasu");
 
@@ -89,6 +109,10 @@ void TTangomasuMain::CreateControls() {
     Image3 = new TImage("Image3", QStringLiteral("title"), QSize(480, 360), true, client_);
     Image3->setGeometry(80, 40, 481, 361);
     Image3->RenderAhead(); // the title picture is the first thing the idle screen shows
+    // The pictures' text equivalents, for a player who cannot see them.
+    Image1->setAccessibleName(toQString("背景"_sj));
+    Image2->setAccessibleName(toQString(BingoBannerText()));
+    Image3->setAccessibleName(toQString(TitleText()));
 
     Edit1 = new TEdit("Edit1", 12, client_);
     // The answer box has no label on screen; a screen reader still says what it is for.
@@ -181,6 +205,7 @@ void TTangomasuMain::CreateControls() {
     ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TTangomasuMain::SpeedButton2Click);
 
     AboutBoxDlg1 = new TAboutBoxDlg(this);
+    announcer_ = new TAnnouncer(this);
 
     // The toolbar follows the width; the scroll range follows the controls that are shown.
     client_->installEventFilter(this);
@@ -333,7 +358,7 @@ void TTangomasuMain::SpeedButton1Click() {
     activateWindow();
     if (!accepted) {
         Image1->hide();
-        Image3->show();
+        ShowAnnounced(Image3, TitleText());
         SetStatus(IdleStatus());
         return;
     }
@@ -346,6 +371,7 @@ void TTangomasuMain::SpeedButton1Click() {
     // Playing, no attempts yet, 25 distinct rows drawn onto the cells, the free centre.
     Game.NewGame(dialog->WordTable, dialog->WordCount, *random_);
 
+    DescribeCells();
     SetCaption("Tangomasu-" + dialog->DataFileName);
     Edit1->Clear();
     Edit1->setFocus();
@@ -364,7 +390,7 @@ void TTangomasuMain::BitBtn1Click() {
         SetStatus(IdleStatus());
         ClearAttemptLabel();
         Hide({Edit1, BitBtn1, BitBtn2, BitBtn3, Image1, Image2});
-        Image3->show();
+        ShowAnnounced(Image3, TitleText());
         return;
     }
 
@@ -374,16 +400,17 @@ void TTangomasuMain::BitBtn1Click() {
     if (judgement.kind == Judgement::Hit) {
         CellPanels[judgement.cell]->SetCaption(answer);
         CellPanels[judgement.cell]->SetColor(clr::Red);
+        DescribeCells();
     }
     Edit1->Clear();
     Edit1->setFocus();
 
     if (judgement.reach)
-        Panel28()->show();
+        ShowAnnounced(Panel28(), Panel28()->Caption());
 
     if (judgement.bingo) {
         Hide({Edit1, BitBtn2, BitBtn3});
-        Image2->show();
+        ShowAnnounced(Image2, BingoBannerText());
         Panel28()->hide();
         SetStatus(judgement.bingoMessage);
         // Playing the tune stops every other cue first, the chime just started among them.
@@ -404,6 +431,10 @@ void TTangomasuMain::BitBtn3Click() {
     for (int line = 1; line <= HintLines; ++line)
         MemoLines[line] = hints[line];
     ShowMemoLines();
+    // The list is read out line by line; the memo keeps it for reading again.
+    announcer_->Announce("ヒント"_sj);
+    for (const Bytes& hint : hints)
+        announcer_->Announce(hint);
     Edit1->setFocus();
 }
 
@@ -492,6 +523,20 @@ void TTangomasuMain::SetCaption(const Bytes& caption) {
 
 void TTangomasuMain::SetStatus(const Bytes& text) {
     StatusBar1->SetPanelText(0, text);
+    // A status message is heard while the focus stays where it is.
+    announcer_->Announce(text);
+}
+
+void TTangomasuMain::ShowAnnounced(QWidget* banner, const Bytes& textEquivalent) {
+    // Said when it appears, not again while it stays on screen.
+    if (banner->isHidden())
+        announcer_->Announce(textEquivalent);
+    banner->show();
+}
+
+void TTangomasuMain::DescribeCells() {
+    for (int k = 1; k <= CellCount; ++k)
+        CellPanels[k]->setAccessibleName(toQString(CellDescription(k, CellPanels[k]->Caption())));
 }
 
 void TTangomasuMain::Show(std::initializer_list<QWidget*> controls) {
@@ -517,6 +562,7 @@ void TTangomasuMain::ClearCells() {
     }
     Panel13()->SetCaption("Tangomasu");
     Panel13()->SetColor(clr::Red);
+    DescribeCells();
 }
 
 void TTangomasuMain::ClearAttemptLabel() {

@@ -20,6 +20,7 @@ class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
 class TAboutBoxDlg;
+class TAnnouncer;
 class TBitBtn;
 class TEdit;
 class TImage;
@@ -124,6 +125,9 @@ private:
     void ClearCells();
     void ClearAttemptLabel();
     void ShowMemoLines();
+    // What a screen reader hears and finds beyond the screen itself.
+    void ShowAnnounced(QWidget* banner, const Bytes& textEquivalent);
+    void DescribeCells();
     void FitOuterSize();
     void UpdateScrollRange();
     void CuesPrepared();
@@ -136,6 +140,7 @@ private:
     DataDialogFactory makeDataDialog_;
     TTangomasuData* dataDialog_ = nullptr; // owned by this window once made
     QScrollArea* scrollArea_;
+    TAnnouncer* announcer_;
     QWidget* client_;
     Bytes caption_;
     Bytes soundSetupMessage_;

@@ -102,6 +102,7 @@ public:
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextMargins(0, 1, 0, 0);
         connect(this, &QLineEdit::textEdited, this, &CellEditor::UserEdited);
+        validator_->guardOutsideEdits(this);
     }
 
     void SetCellText(const QString& text) {
@@ -164,6 +165,10 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        // The corner cell heads the row numbers; the corner itself is never read out, so
+        // a screen reader finds its heading with each row number instead.
+        if (role == Qt::AccessibleDescriptionRole && orientation == Qt::Vertical)
+            return Shown(0, 0);
         if (role != Qt::DisplayRole)
             return {};
         return orientation == Qt::Horizontal ? Shown(section + 1, 0) : Shown(0, section + 1);

@@ -145,12 +145,30 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
     return Acceptable;
 }
 
+void Cp932LineValidator::guardOutsideEdits(QLineEdit* edit) {
+    connect(edit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { lastEdited_ = text; });
+    connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
+        // Typed and pasted texts come as edits first; the program's own are accepted.
+        if (text == lastEdited_ || text == ownText_)
+            return;
+        // Qt has run validate() on the new text; a text it refused whole is not kept.
+        if (text != accepted_) {
+            edit->setText(accepted_);
+            return;
+        }
+        lastEdited_ = text;
+        emit edit->textEdited(text);
+    });
+}
+
 // --- TEdit ---
 
 TEdit::TEdit(const char* name, int maxLengthBytes, QWidget* parent)
     : QLineEdit(parent), validator_(new Cp932LineValidator(maxLengthBytes, this)) {
     setObjectName(QString::fromLatin1(name));
     setValidator(validator_);
+    validator_->guardOutsideEdits(this);
 }
 
 Bytes TEdit::Text() const {

@@ -53,11 +53,17 @@ public:
     State validate(QString& input, int& pos) const override;
     // Call when the edit's text is set from outside, so that the next change is compared
     // against it.
-    void accept(const QString& text) { accepted_ = text; }
+    void accept(const QString& text) { accepted_ = ownText_ = text; }
+    // Makes the edit check text set from outside the keys as well: a screen reader or other
+    // assistive tool sets the whole text at once, and Qt passes it by the validator. Such a
+    // text is refused or cut as typing would be, then taken as the user's edit (textEdited).
+    void guardOutsideEdits(QLineEdit* edit);
 
 private:
     int maxBytes_; // 0: no limit
     mutable QString accepted_;
+    QString ownText_;    // the text the program set last
+    QString lastEdited_; // the text of the last edit the user made
 };
 
 // A single-line edit whose text is CP932 bytes, limited to MaxLength bytes.

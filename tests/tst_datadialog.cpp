@@ -110,6 +110,7 @@ private slots:
     void longCellsEditedWhole();
     void cellTooLongForEditorLeftUnchanged();
     void changePastEditorLimitRefusedWhole();
+    void cellEditedByAnAssistiveTool();
     void hugeCellShowsOnlyItsStart();
     void benchmarkHugeCellPaint();
 
@@ -1037,6 +1038,25 @@ void TestDataDialog::accessibleCells() {
     QCOMPARE(columnHeaders.first()->text(QAccessible::Name), Q("単語"_sj));
     QCOMPARE(rowHeaders.size(), 1);
     QCOMPARE(rowHeaders.first()->text(QAccessible::Name), QStringLiteral("3"));
+    // The corner's heading goes with each row number, since the corner itself is never read.
+    QCOMPARE(rowHeaders.first()->text(QAccessible::Description), Q("番号"_sj));
+}
+
+void TestDataDialog::cellEditedByAnAssistiveTool() {
+    // A screen reader's user, or their tool, sets the open editor's whole text at once.
+    ShowDialog();
+    Grid()->setFocus();
+    Grid()->SetCurrentCell(1, 2);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Grid()->EditorMode());
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(Grid()->InplaceEditor());
+    QVERIFY(editor);
+    editor->setText(QAccessible::Value, Q("りんご"_sj));
+    QCOMPARE(Grid()->Cells(1, 2), "りんご"_sj); // stored at once, as a keystroke is
+    editor->setText(QAccessible::Value, QStringLiteral("\U0001F600"));
+    QCOMPARE(Grid()->Cells(1, 2), "りんご"_sj); // refused, as typing it is
+    QTest::keyClick(Grid()->InplaceEditor(), Qt::Key_Return);
+    QCOMPARE(Grid()->Cells(1, 2), "りんご"_sj);
 }
 
 void TestDataDialog::longCellsEditedWhole_data() {

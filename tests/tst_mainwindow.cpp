@@ -4,6 +4,7 @@
 
 #include "data/TangomasuDataUnit.h"
 #include "game/TangomasuMainUnit.h"
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/MediaPlayer.h"
 #include "platform/QtText.h"
@@ -16,6 +17,7 @@
 #include "TypingFixtures.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -170,6 +172,28 @@ QStringList MemoLines(const QPlainTextEdit* memo) {
 QLabel* CaptionLabel(QWidget* panel) {
     return panel->findChild<QLabel*>();
 }
+
+// The announcer, and how many times it has appeared so far.
+struct Announcements : QObject {
+    TAnnouncer* announcer;
+    int shown = 0;
+    explicit Announcements(TAnnouncer* a) : announcer(a) { a->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+    // Waits for the next appearance and returns what it said.
+    QString Next(int& seen) {
+        if (!QTest::qWaitFor([&] { return shown > seen; }))
+            return QStringLiteral("(nothing was announced)");
+        seen = shown;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(announcer);
+        if (!iface || iface->role() != QAccessible::Notification)
+            return QStringLiteral("(the announcer is not a notification)");
+        return iface->text(QAccessible::Name);
+    }
+};
 
 constexpr std::uint32_t BoardSeed = 20240611;
 
@@ -1231,6 +1255,79 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         VerifyIdleScreen();
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // --- What a screen reader hears and finds ---
+
+    void answersAreAnnouncedWhileTheFocusStays() {
+        StartGame();
+        Announcements heard(window_->findChild<TAnnouncer*>());
+        QVERIFY(heard.announcer);
+        int seen = heard.shown;
+        const Bytes word3 = window_->Game.CellWords[3];
+        const std::vector<std::pair<Bytes, Bytes>> presses{
+            {"zzz", "   残念でした。 \"zzz\"はないよ。"_sj},
+            {word3, "ピンポーン。正解です。"_sj},
+            {word3, "残念でした。 \""_sj + word3 + "\"は２度目だよ。"_sj},
+            {window_->Game.CellWords[1], "ピンポーン。正解です。"_sj},
+            {window_->Game.CellWords[2], "ピンポーン。正解です。"_sj},
+            {window_->Game.CellWords[4], "ピンポーン。正解です。 リーチだよ。がんばって！"_sj},
+            {"zzz", "   残念でした。 \"zzz\"はないよ。"_sj}, // the banner is said once
+            {window_->Game.CellWords[5],
+             "ピンポーン。正解です。 おめでとう！ 8回目でビンゴです。おめでとう。"_sj},
+        };
+        for (const auto& [word, said] : presses) {
+            Answer(word);
+            QCOMPARE(heard.Next(seen), toQString(said));
+            if (window_->Game.GameState != Bingo)
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Edit1));
+        }
+        // The press after the bingo returns to the title screen.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(
+            heard.Next(seen),
+            toQString(
+                "左のボタンを押すとＴａｎｇｏｍａｓｕが始まります。 Tangomasu タイトル画面"_sj));
+        QCOMPARE(heard.shown, seen); // one announcement for each press
+    }
+
+    void hintsAreAnnounced() {
+        StartGame();
+        Announcements heard(window_->findChild<TAnnouncer*>());
+        int seen = heard.shown;
+        BitBtn3Click();
+        QStringList expected{toQString("ヒント"_sj)};
+        for (const QString& line : MemoLines(window_->Memo1))
+            if (!line.isEmpty())
+                expected << line;
+        QCOMPARE(expected.size(), 1 + 9);
+        QCOMPARE(heard.Next(seen), expected.join(QLatin1Char(' ')));
+    }
+
+    void cellsSayTheirPlaceAndState() {
+        StartGame();
+        auto name = [this](int k) { return window_->CellPanels[k]->accessibleName(); };
+        QCOMPARE(name(1), toQString("1行目 1列目 まだ隠れています"_sj));
+        QCOMPARE(name(13), toQString("3行目 3列目 フリー Tangomasu"_sj));
+        QCOMPARE(name(25), toQString("5行目 5列目 まだ隠れています"_sj));
+        const Bytes word = window_->Game.CellWords[8];
+        AnswerCell(8);
+        QCOMPARE(name(8), toQString("2行目 3列目 "_sj + word));
+        QCOMPARE(QAccessible::queryAccessibleInterface(window_->CellPanels[8])->role(),
+                 QAccessible::Grouping);
+        QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(window_->Image2);
+        QCOMPARE(banner->role(), QAccessible::Graphic);
+        QCOMPARE(banner->text(QAccessible::Name), toQString("おめでとう！"_sj));
+    }
+
+    // An assistive tool sets a whole text at once; it is checked as typing is.
+    void answerSetByAnAssistiveTool() {
+        StartGame();
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window_->Edit1);
+        box->setText(QAccessible::Value, toQString("あいうえおかきく"_sj));
+        QCOMPARE(window_->Edit1->Text(), "あいうえおか"_sj); // 12 bytes
+        box->setText(QAccessible::Value, QStringLiteral("\U0001F600"));
+        QCOMPARE(window_->Edit1->Text(), "あいうえおか"_sj);
     }
 };
 
