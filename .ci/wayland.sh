@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # CI: the real program on X11 and on Wayland — the ctest tests labelled "display". Installs
-# Xvfb, Weston, Qt's Wayland plugin and the X tools they look through, then runs them; here a
-# missing tool fails the step instead of skipping the test.
+# Xvfb, Weston, Qt's Wayland plugin, a window manager (Openbox) and the X tools they look
+# through, then runs them; here a missing tool fails the step instead of skipping the test.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=${TANGOMASU_BUILD_DIR:-$(pwd)/build}
 
-packages=(xvfb weston qt6-wayland x11-utils xdotool python3)
+packages=(xvfb weston qt6-wayland openbox x11-utils xdotool python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,7 +7,9 @@
 // The test starts its own Xvfb (1024x768, a free display chosen by Xvfb itself) and gives it a
 // work area with a 24-pixel panel at the top, as a desktop's panel would (-noreset: otherwise
 // the server would forget it when the client that set it disconnects). Exit 77 (skipped)
-// when Xvfb is not installed, unless TANGOMASU_DISPLAY_REQUIRED is set.
+// when Xvfb is not installed, unless TANGOMASU_DISPLAY_REQUIRED is set. With
+// TANGOMASU_WINDOW_MANAGER naming one (openbox), that window manager frames the windows and
+// keeps its own work area, and the test reads what it offers on each window.
 
 #include "data/TangomasuDataUnit.h"
 #include "game/TangomasuMainUnit.h"
@@ -107,6 +109,27 @@ void StopXvfb(XServer& server) {
     }
 }
 
+// --- A window manager in the private X server ---
+
+// Starts `program` (a window manager taking Openbox's and Metacity's options) on the display.
+pid_t StartWindowManager(const char* program, const char* display) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display, 1);
+        execlp(program, program, "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void StopWindowManager(pid_t& pid) {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
 // --- What the X server holds for a window ---
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
@@ -136,6 +159,50 @@ QList<quint32> Property(const char* display, xcb_window_t window, const char* na
     }
     xcb_disconnect(c);
     return values;
+}
+
+// The names of the atoms in a window's property (of type ATOM), or nothing.
+QStringList AtomNames(const char* display, xcb_window_t window, const char* name) {
+    QStringList names;
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_atom_t atom = Atom(c, name);
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, atom, XCB_ATOM_ATOM, 0, 64), nullptr)) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+            for (int i = 0; i < count; ++i) {
+                if (xcb_get_atom_name_reply_t* atomName =
+                        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr)) {
+                    names << QString::fromLatin1(xcb_get_atom_name_name(atomName),
+                                                 xcb_get_atom_name_name_length(atomName));
+                    std::free(atomName);
+                }
+            }
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(c);
+    return names;
+}
+
+// Whether a window manager has taken the screen: it names its check window on the root.
+bool WindowManagerRunning(const char* display) {
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    bool running = false;
+    if (xcb_connection_has_error(c) == 0) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c,
+                xcb_get_property(c, 0, screen->root, Atom(c, "_NET_SUPPORTING_WM_CHECK"),
+                                 XCB_ATOM_WINDOW, 0, 1),
+                nullptr)) {
+            running = xcb_get_property_value_length(reply) == 4;
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(c);
+    return running;
 }
 
 // The desktop's panel: the work area the window manager would announce.
@@ -199,6 +266,17 @@ QString FixedFrameProblems(QWidget* window) {
     return problems.join("; ");
 }
 
+// What the window manager offers on a window, listed once it has framed it.
+QStringList OfferedActions(QWidget* window) {
+    QStringList actions;
+    for (int tries = 0; tries < 250 && actions.isEmpty(); ++tries) {
+        QTest::qWait(20);
+        actions = AtomNames(Display(), static_cast<xcb_window_t>(window->winId()),
+                            "_NET_WM_ALLOWED_ACTIONS");
+    }
+    return actions;
+}
+
 // Where the rule puts a window: centred on the screen, its corner inside the work area.
 QPoint ExpectedPlace(const QScreen* screen, QSize outer) {
     const QRect whole = screen->geometry(), available = screen->availableGeometry();
@@ -212,6 +290,8 @@ class TestDesktopWindows : public QObject {
     Q_OBJECT
 
     TTangomasuMain* window_ = nullptr;
+
+    static bool UnderWindowManager() { return std::getenv("TANGOMASU_WINDOW_MANAGER"); }
 
     void ShowMainWindow() {
         window_ = new TTangomasuMain([] { return std::make_unique<SilentPlayer>(); });
@@ -230,8 +310,10 @@ private slots:
               screen->geometry().height(), screen->availableGeometry().x(),
               screen->availableGeometry().y(), screen->availableGeometry().width(),
               screen->availableGeometry().height(), qgetenv("QT_SCALE_FACTOR").constData());
-        // The panel is seen: otherwise the work area could not tell the rules apart.
-        QVERIFY(screen->availableGeometry().top() > screen->geometry().top());
+        // The panel is seen: otherwise the work area could not tell the rules apart. A window
+        // manager announces a work area of its own (here without a panel).
+        if (!UnderWindowManager())
+            QVERIFY(screen->availableGeometry().top() > screen->geometry().top());
     }
     void init() { ShowMainWindow(); }
     void cleanup() {
@@ -345,6 +427,60 @@ private slots:
             ErrorBox(message, window_);
         QVERIFY2(hints.isEmpty(), qPrintable(hints));
     }
+
+    // What the window manager itself offers, in the actions it lists on each window: the
+    // fixed-size windows can be moved and closed but neither resized nor maximised; the main
+    // window keeps all of them.
+    void windowManagerOffers_data() {
+        QTest::addColumn<int>("kind"); // 0 main window, 1 data dialog, 2 About box, 3-5 boxes
+        QTest::newRow("main window") << 0;
+        QTest::newRow("data dialog") << 1;
+        QTest::newRow("About box") << 2;
+        QTest::newRow("confirmation") << 3;
+        QTest::newRow("information") << 4;
+        QTest::newRow("error") << 5;
+    }
+    void windowManagerOffers() {
+        if (!UnderWindowManager())
+            QSKIP("no window manager in this X server");
+        QFETCH(int, kind);
+        QStringList actions;
+        if (kind == 0) {
+            actions = OfferedActions(window_);
+        } else {
+            WhenModalAppears([&](QWidget* box) {
+                actions = OfferedActions(box);
+                if (kind <= 2)
+                    static_cast<QDialog*>(box)->reject();
+                else
+                    box->close();
+            });
+            const Bytes message = "テスト"_sj;
+            if (kind == 1)
+                window_->New1->trigger();
+            else if (kind == 2)
+                window_->About1->trigger();
+            else if (kind == 3)
+                ConfirmBox(message, window_);
+            else if (kind == 4)
+                InformationBox(message, window_);
+            else
+                ErrorBox(message, window_);
+        }
+        const QString seen = actions.join(' ');
+        QVERIFY2(!actions.isEmpty(), "the window manager listed no actions");
+        QVERIFY2(actions.contains("_NET_WM_ACTION_MOVE"), qPrintable(seen));
+        QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE"), qPrintable(seen));
+        for (const char* growing : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                    "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            QVERIFY2(actions.contains(growing) == (kind == 0), qPrintable(seen));
+        // Openbox offers minimising on every dialog whatever its hints ask (and takes the main
+        // window along); window managers that follow the hints (Metacity) offer none there.
+        if (kind == 0)
+            QVERIFY2(actions.contains("_NET_WM_ACTION_MINIMIZE"), qPrintable(seen));
+        else if (qgetenv("TANGOMASU_WINDOW_MANAGER") != "openbox")
+            QVERIFY2(!actions.contains("_NET_WM_ACTION_MINIMIZE"), qPrintable(seen));
+    }
 };
 
 int main(int argc, char** argv) {
@@ -362,18 +498,40 @@ int main(int argc, char** argv) {
         StopXvfb(server);
         return 1;
     }
+    // A window manager to frame the windows, when one is asked for (by its program's name).
+    const char* manager = std::getenv("TANGOMASU_WINDOW_MANAGER");
+    if (manager && !OnPath(manager)) {
+        StopXvfb(server);
+        if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
+            std::fprintf(stderr, "FAIL: %s is not installed\n", manager);
+            return 1;
+        }
+        std::printf("SKIP: %s is not installed\n", manager);
+        return 77;
+    }
+    pid_t managerPid = manager ? StartWindowManager(manager, server.display.c_str()) : -1;
+    for (int tries = 0; manager && tries < 500 && !WindowManagerRunning(server.display.c_str());
+         ++tries)
+        usleep(20000);
+    if (manager && !WindowManagerRunning(server.display.c_str())) {
+        std::fprintf(stderr, "FAIL: %s did not take the screen\n", manager);
+        StopWindowManager(managerPid);
+        StopXvfb(server);
+        return 1;
+    }
     setenv("DISPLAY", server.display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
     UseHeadlessPlatformUnlessSet(); // a private runtime folder
     int status = 1;
-    if (SetWorkArea(server.display.c_str())) {
+    if (manager || SetWorkArea(server.display.c_str())) {
         QApplication app(argc, argv);
         InstallFontSubstitutions();
         Application().Title = "Tangomasu"_sj;
         TestDesktopWindows test;
         status = QTest::qExec(&test, argc, argv);
     }
+    StopWindowManager(managerPid);
     StopXvfb(server);
     return status;
 }
