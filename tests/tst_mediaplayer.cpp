@@ -7,6 +7,7 @@
 #include "platform/QtText.h"
 #include "platform/Text.h"
 #include "tests/ByteFixtures.h"
+#include "tests/audio/RecordingAnalysis.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,9 @@ QString SoundsFolder() {
 }
 
 std::vector<float> ReadMono(const QString& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file || info.channels != 1 || info.samplerate != Rate)
+    std::vector<float> samples = recording::ReadMono<float>(QFile::encodeName(path).toStdString());
+    if (samples.empty())
         qFatal("cannot read %s", qPrintable(path));
-    std::vector<float> samples(std::size_t(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
     return samples;
 }
 
@@ -45,22 +42,10 @@ std::vector<float> Channel(const std::vector<float>& stereo, int channel) {
     return out;
 }
 
-struct Span {
-    long first = -1; // first sample above the level, -1 when none
-    long last = -1;
-    long length() const { return first < 0 ? 0 : last - first + 1; }
-};
+using recording::Span;
 
 Span Sounding(const std::vector<float>& x, double level, std::size_t from = 0) {
-    Span span;
-    for (std::size_t i = from; i < x.size(); ++i) {
-        if (std::fabs(x[i]) > level) {
-            if (span.first < 0)
-                span.first = long(i);
-            span.last = long(i);
-        }
-    }
-    return span;
+    return recording::SoundingAbove(x, level, from);
 }
 
 struct Fit {
@@ -115,7 +100,7 @@ class TestMediaPlayer : public QObject {
     // Lets whatever still sounds run out, so each case starts from silence.
     void drain() {
         for (int i = 0; i < 10; ++i) {
-            if (Sounding(Channel(Render(0.5), 0), 1e-6).length() == 0)
+            if (Sounding(Channel(Render(0.5), 0), 1e-6).Length() == 0)
                 return;
         }
         QFAIL("the output never fell silent");
@@ -169,7 +154,7 @@ private slots:
                                 .arg(heard.first)
                                 .arg(heard.last)));
         // Nothing after the end of the file.
-        QCOMPARE(Sounding(left, 1e-6, ref.size() + 64).length(), 0L);
+        QCOMPARE(Sounding(left, 1e-6, ref.size() + 64).Length(), 0L);
     }
 
     // A second cue, after a while or at once, silences the first and starts from its own
@@ -210,7 +195,7 @@ private slots:
             qPrintable(
                 QString("correlation %1, residual %2").arg(fit.correlation).arg(fit.residual)));
         // And silence after it, where the first would still be sounding had it gone on.
-        QCOMPARE(Sounding(out, 1e-6, ref.size() + 64).length(), 0L);
+        QCOMPARE(Sounding(out, 1e-6, ref.size() + 64).Length(), 0L);
     }
 
     // Stereo files keep their sides apart.
@@ -236,7 +221,7 @@ private slots:
             leftRef.push_back(samples[i] / 32768.0f);
         const Fit left = Compare(Channel(out, 0), 0, leftRef);
         QVERIFY(left.correlation > 0.9999);
-        QVERIFY(Sounding(Channel(out, 1), 1e-3).length() == 0);
+        QVERIFY(Sounding(Channel(out, 1), 1e-3).Length() == 0);
     }
 
     // Opening fails with the reason; the player then is not open.

@@ -24,8 +24,8 @@ inline bool Sounds(float sample) {
     return std::fabs(sample) > (SilentSteps + 0.5f) / 32768;
 }
 
-// The samples of a mono sound file, as floats or 16-bit integers; empty when it cannot be read
-// as mono.
+// The samples of a mono sound file at the cues' rate, as floats or 16-bit integers; empty when
+// it cannot be read as such.
 template <class Sample> std::vector<Sample> ReadMono(const std::string& path) {
     static_assert(std::is_same_v<Sample, float> || std::is_same_v<Sample, short>);
     SF_INFO info{};
@@ -33,7 +33,7 @@ template <class Sample> std::vector<Sample> ReadMono(const std::string& path) {
     if (!file)
         return {};
     std::vector<Sample> samples;
-    if (info.channels == 1) {
+    if (info.channels == 1 && info.samplerate == Rate) {
         samples.resize(std::size_t(info.frames));
         if constexpr (std::is_same_v<Sample, float>)
             sf_readf_float(file, samples.data(), info.frames);
@@ -49,6 +49,22 @@ struct Span {
     long first = -1, last = -1;
     long Length() const { return first < 0 ? 0 : last - first + 1; }
 };
+
+// From the first sample above `level` (in full scale) to the last, looking from `from` on. A
+// rendering without noise (the loopback device) is measured against a line just above zero.
+template <class Sample>
+Span SoundingAbove(const std::vector<Sample>& x, double level, std::size_t from = 0) {
+    const double scale = std::is_same_v<Sample, short> ? 32768.0 : 1.0;
+    Span span;
+    for (std::size_t i = from; i < x.size(); ++i) {
+        if (std::fabs(double(x[i])) > level * scale) {
+            if (span.first < 0)
+                span.first = long(i);
+            span.last = long(i);
+        }
+    }
+    return span;
+}
 
 // From the first sounding sample to the last.
 template <class Sample> Span Sounding(const std::vector<Sample>& x) {
