@@ -9,6 +9,8 @@
 #include "platform/FilePath.h"
 #include "platform/Text.h"
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,11 +28,22 @@ public:
     bool keepLog = true;
 
     std::set<std::thread::id> openingThreads; // where the players were opened
-    // "1 Open <path as the system spells it>", "3 Stop", "1 Rewind", "1 Play", in order.
+    std::function<void()> beforeOpen;         // run by each Open before anything else
+
+    // "1 Open", "3 Stop", "1 Rewind", "1 Play", in order.
     std::vector<std::string> log;
-    int created = 0;    // players made
-    int plays = 0;      // Play requests
-    int lastPlayed = 0; // the player of the last Play request
+    std::vector<std::filesystem::path> opened; // the paths of the opens, as the system's own
+    int created = 0;                           // players made
+    int plays = 0;                             // Play requests
+    int lastPlayed = 0;                        // the player of the last Play request
+
+    // Forgets what earlier players did, for a new set; the failures set up stay.
+    void Forget() {
+        openingThreads.clear();
+        log.clear();
+        opened.clear();
+        created = plays = lastPlayed = 0;
+    }
 
     // Makes players numbered 1, 2, ... in the order SoundCues asks for them.
     SoundCues::PlayerFactory Factory();
@@ -57,11 +70,8 @@ public:
     // The names (no folder) of the files opened, in order.
     std::vector<std::string> OpenedFiles() const {
         std::vector<std::string> files;
-        for (const std::string& entry : log) {
-            const std::size_t space = entry.find(' ');
-            if (entry.compare(space + 1, 5, "Open ") == 0)
-                files.push_back(entry.substr(entry.find_last_of("/\\") + 1));
-        }
+        for (const std::filesystem::path& path : opened)
+            files.push_back(FilePath(path).FileName());
         return files;
     }
 
@@ -76,8 +86,11 @@ public:
     RecordingPlayer(CueRecorder& recorder, int number) : recorder_(recorder), number_(number) {}
 
     void Open(const FilePath& fileName) override {
+        if (recorder_.beforeOpen)
+            recorder_.beforeOpen();
         recorder_.openingThreads.insert(std::this_thread::get_id());
-        recorder_.Note(number_, "Open " + fileName.Native().string());
+        recorder_.Note(number_, "Open");
+        recorder_.opened.push_back(fileName.Native());
         if (recorder_.noDevice)
             throw NoAudioDevice(recorder_.noDeviceReason);
         const auto failure = recorder_.failFiles.find(fileName.FileName());

@@ -208,9 +208,7 @@ class TestMainWindow : public QObject {
 
     TTangomasuMain*
     MakeWindow(TTangomasuMain::CueSetUp cueSetUp = TTangomasuMain::CueSetUp::Automatic) {
-        cues_.log.clear();
-        cues_.openingThreads.clear();
-        cues_.created = 0;
+        cues_.Forget();
         auto random = std::make_unique<SeededRandom>(BoardSeed);
         random_ = random.get();
         auto* window =

@@ -1,8 +1,10 @@
-// The cue table, the play rule and the set-up of the five players, through a recording
-// stand-in for the media player: every Open, Stop, Rewind and Play lands in one log.
+// The cue table, the play rule and the set-up of the five players, through the recording
+// stand-in for the media player (tests/RecordingPlayer.h): every Open, Stop, Rewind and Play
+// lands in one log.
 
 #include "game/SoundCues.h"
 #include "platform/Text.h"
+#include "tests/RecordingPlayer.h"
 #include "tests/core/CoreFixtures.h"
 
 #include <algorithm>
@@ -18,63 +20,6 @@
 #include <vector>
 
 namespace {
-
-struct Recorder {
-    std::vector<std::string> log;              // "3 Stop", "1 Open", ...
-    std::vector<std::filesystem::path> opened; // the paths of the opens, as the system's own
-    std::map<std::string, Bytes> failFiles;    // file name (no folder) -> reason thrown by Open
-    bool noDevice = false;                     // every Open throws NoAudioDevice
-    std::function<void()> beforeOpen;          // run by each Open before anything else
-    int created = 0;
-
-    SoundCues::PlayerFactory factory();
-};
-
-class RecordingPlayer : public CuePlayer {
-public:
-    RecordingPlayer(Recorder& recorder, int number) : recorder_(recorder), number_(number) {}
-
-    void Open(const FilePath& fileName) override {
-        if (recorder_.beforeOpen)
-            recorder_.beforeOpen();
-        note("Open");
-        recorder_.opened.push_back(fileName.Native());
-        if (recorder_.noDevice)
-            throw NoAudioDevice("no output here");
-        const std::string base = fileName.FileName();
-        if (auto failure = recorder_.failFiles.find(base); failure != recorder_.failFiles.end())
-            throw PlatformError(failure->second);
-    }
-    void Stop() override { note("Stop"); }
-    void Rewind() override { note("Rewind"); }
-    void Play() override { note("Play"); }
-
-private:
-    void note(const std::string& what) {
-        recorder_.log.push_back(std::to_string(number_) + " " + what);
-    }
-    Recorder& recorder_;
-    int number_;
-};
-
-SoundCues::PlayerFactory Recorder::factory() {
-    return [this] { return std::make_unique<RecordingPlayer>(*this, ++created); };
-}
-
-// The operations of the log that are not opens, space-separated, as "2S 3S 1R 1P".
-std::string Operations(const std::vector<std::string>& log) {
-    std::string ops;
-    for (const std::string& entry : log) {
-        const std::size_t space = entry.find(' ');
-        const std::string op = entry.substr(space + 1);
-        if (op == "Open")
-            continue;
-        if (!ops.empty())
-            ops += ' ';
-        ops += entry.substr(0, space) + op[0];
-    }
-    return ops;
-}
 
 // `folder` and `name` joined as the set-up joins them: the folder's own string, one
 // separator, the name.
@@ -97,18 +42,18 @@ class PlayRule : public testing::TestWithParam<PlayCase> {};
 
 // Each event stops every other player in player order, then rewinds and plays its own.
 TEST_P(PlayRule, StopsTheOthersThenRewindsAndPlays) {
-    Recorder recorder;
-    SoundCues cues(recorder.factory());
+    CueRecorder recorder;
+    SoundCues cues(recorder.Factory());
     EXPECT_EQ(cues.Prepare(), "");
     recorder.log.clear();
 
     cues.Play(GetParam().cue);
-    EXPECT_EQ(Operations(recorder.log), GetParam().expected);
+    EXPECT_EQ(recorder.Operations(), GetParam().expected);
 
     // The same cue again is the same sequence: its rewind starts it over.
     recorder.log.clear();
     cues.Play(GetParam().cue);
-    EXPECT_EQ(Operations(recorder.log), GetParam().expected);
+    EXPECT_EQ(recorder.Operations(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A correct answer that makes a bingo: the chime's rewind and play, then the tune's rule
 // stops the chime it just started.
 TEST(SoundCues, ChimeThenBingo) {
-    Recorder recorder;
-    SoundCues cues(recorder.factory());
+    CueRecorder recorder;
+    SoundCues cues(recorder.Factory());
     cues.Prepare();
     recorder.log.clear();
     cues.Play(Cue::Pinpon);
     cues.Play(SoundCues::BingoCue(4));
-    EXPECT_EQ(Operations(recorder.log), "2S 3S 4S 5S 1R 1P 1S 2S 4S 5S 3R 3P");
+    EXPECT_EQ(recorder.Operations(), "2S 3S 4S 5S 1R 1P 1S 2S 4S 5S 3R 3P");
 }
 
 struct BingoCase {
@@ -167,8 +112,8 @@ TEST(SoundCues, OpensInOrderFromCurrentDirectory) {
     CurrentFolderScope inside(scratch.folder());
     const std::filesystem::path here = std::filesystem::current_path();
 
-    Recorder recorder;
-    SoundCues cues(recorder.factory());
+    CueRecorder recorder;
+    SoundCues cues(recorder.Factory());
     EXPECT_EQ(cues.Prepare(), "");
     EXPECT_EQ(cues.SoundDir.Native(), Joined(here, ""));
     std::vector<std::filesystem::path> expected;
@@ -187,8 +132,8 @@ TEST(SoundCues, OpensInOrderFromCurrentDirectory) {
 TEST(SoundCues, RootGetsASecondSeparator) {
     const std::filesystem::path root = std::filesystem::current_path().root_path(); // "/", "C:\"
     CurrentFolderScope atRoot(root);
-    Recorder recorder;
-    SoundCues cues(recorder.factory());
+    CueRecorder recorder;
+    SoundCues cues(recorder.Factory());
     cues.Prepare();
     const std::filesystem::path::string_type separator(1,
                                                        std::filesystem::path::preferred_separator);
@@ -214,10 +159,10 @@ class FailedFiles : public testing::TestWithParam<FailCase> {};
 TEST_P(FailedFiles, AreListedAndSilent) {
     ScratchFolder scratch;
     CurrentFolderScope inside(scratch.folder());
-    Recorder recorder;
+    CueRecorder recorder;
     for (const std::string& file : GetParam().failing)
         recorder.failFiles[file] = "reason for " + file;
-    SoundCues cues(recorder.factory());
+    SoundCues cues(recorder.Factory());
     const Bytes message = cues.Prepare();
 
     Bytes expected = "次の効果音のファイルを開けませんでした。その音は鳴りません。"_sj;
@@ -232,10 +177,10 @@ TEST_P(FailedFiles, AreListedAndSilent) {
     for (int k = 1; k <= 5; ++k) {
         recorder.log.clear();
         cues.Play(Cue(k));
-        EXPECT_EQ(Operations(recorder.log), GetParam().sequences.at(k - 1)) << "cue " << k;
+        EXPECT_EQ(recorder.Operations(), GetParam().sequences.at(k - 1)) << "cue " << k;
         // A cue sounds exactly when its player opened.
         const std::string own = std::to_string(k) + "R " + std::to_string(k) + "P";
-        EXPECT_EQ(Operations(recorder.log).ends_with(own),
+        EXPECT_EQ(recorder.Operations().ends_with(own),
                   !GetParam().failing.count(SoundCues::FileNames[k - 1]))
             << "cue " << k;
     }
@@ -262,7 +207,7 @@ TEST(SoundCues, SetUpOnWorkerThread) {
     ScratchFolder scratch;
     CurrentFolderScope inside(scratch.folder());
     const std::filesystem::path here = std::filesystem::current_path();
-    Recorder recorder;
+    CueRecorder recorder;
     recorder.failFiles["bingo1.wav"] = "reason";
     std::promise<void> release; // the opens wait for it
     const std::shared_future<void> released = release.get_future().share();
@@ -273,7 +218,7 @@ TEST(SoundCues, SetUpOnWorkerThread) {
     };
     std::atomic<int> doneCalls = 0;
     std::thread::id doneOn;
-    SoundCues cues(recorder.factory());
+    SoundCues cues(recorder.Factory());
     cues.StartPreparing([&] {
         doneOn = std::this_thread::get_id();
         ++doneCalls;
@@ -298,7 +243,7 @@ TEST(SoundCues, SetUpOnWorkerThread) {
         expected.push_back(Joined(here, file));
     EXPECT_EQ(recorder.opened, expected);
     EXPECT_EQ(recorder.log.size(), std::size_t(5 + 5));
-    EXPECT_EQ(Operations(recorder.log), "1S 4S 5S 2R 2P");
+    EXPECT_EQ(recorder.Operations(), "1S 4S 5S 2R 2P");
     EXPECT_EQ(cues.FinishPreparing(),
               "次の効果音のファイルを開けませんでした。その音は鳴りません。"_sj + "\n" +
                   cues.SoundDir.DisplayText() + "bingo1.wav (reason)");
@@ -307,9 +252,10 @@ TEST(SoundCues, SetUpOnWorkerThread) {
 // No output device: one message that says so, with the device's detail, and no cue
 // sounds; the other files are not tried, they would fail the same way.
 TEST(SoundCues, NoDeviceSilencesAll) {
-    Recorder recorder;
+    CueRecorder recorder;
     recorder.noDevice = true;
-    SoundCues cues(recorder.factory());
+    recorder.noDeviceReason = "no output here";
+    SoundCues cues(recorder.Factory());
     const Bytes message = cues.Prepare();
     EXPECT_EQ(message,
               "音声の出力装置を開けませんでした。効果音は鳴りません。"_sj + "\n(no output here)");
@@ -317,7 +263,7 @@ TEST(SoundCues, NoDeviceSilencesAll) {
     recorder.log.clear();
     for (int k = 1; k <= 5; ++k)
         cues.Play(Cue(k));
-    EXPECT_EQ(Operations(recorder.log), "");
+    EXPECT_EQ(recorder.Operations(), "");
     // The box adds no full stop after the closing parenthesis.
     EXPECT_EQ(WithFullStop(message), message);
 }
@@ -341,9 +287,9 @@ TEST_P(SoundFolder, OpensByTheSystemsOwnName) {
     CurrentFolderScope inside(folder);
     const std::filesystem::path here = std::filesystem::current_path();
 
-    Recorder recorder;
+    CueRecorder recorder;
     recorder.failFiles["boo.wav"] = "gone";
-    SoundCues cues(recorder.factory());
+    SoundCues cues(recorder.Factory());
     const Bytes message = cues.Prepare();
     EXPECT_EQ(cues.SoundDir.Native(), Joined(here, ""));
     ASSERT_EQ(recorder.opened.size(), 5u);
