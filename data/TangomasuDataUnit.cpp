@@ -122,10 +122,7 @@ void TTangomasuData::CreateControls() {
     // Only the grid and the four buttons take the focus by Tab.
     Panel1->setFocusPolicy(Qt::NoFocus);
     Panel2->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(StringGrid1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
-    setTabOrder(BitBtn3, BitBtn4);
+    SetTabOrder({StringGrid1, BitBtn1, BitBtn2, BitBtn3, BitBtn4});
 
     ConnectHandler(BitBtn1, &QPushButton::clicked, this, &TTangomasuData::BitBtn1Click);
     // The Cancel button has no handler of its own: it closes the dialog with the Cancel result.

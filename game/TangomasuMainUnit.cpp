@@ -194,9 +194,7 @@ void TTangomasuMain::CreateControls() {
     // Only the answer box and the three buttons take the focus by Tab.
     for (QWidget* w : {static_cast<QWidget*>(Panel26()), static_cast<QWidget*>(Panel27())})
         w->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(Edit1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
+    SetTabOrder({Edit1, BitBtn1, BitBtn2, BitBtn3});
 
     ConnectHandler(BitBtn1, &QPushButton::clicked, this, &TTangomasuMain::BitBtn1Click);
     ConnectHandler(BitBtn2, &QPushButton::clicked, this, &TTangomasuMain::BitBtn2Click);

@@ -23,6 +23,15 @@ QFont WindowFont(int pixelSize, bool bold) {
     return font;
 }
 
+void SetTabOrder(std::initializer_list<QWidget*> controls) {
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void InstallFontSubstitutions() {
     // IPAPGothic has the same metrics as the layout's family, so every pixel size holds.
     // Where the real family is installed (Windows) a substitution is never consulted.

@@ -16,6 +16,7 @@
 #include <QValidator>
 #include <QWidget>
 #include <future>
+#include <initializer_list>
 
 class QLabel;
 
@@ -28,6 +29,10 @@ inline const QColor Navy{0, 0, 128};
 inline const QColor Black{0, 0, 0};
 inline const QColor Face{192, 192, 192}; // button face
 } // namespace clr
+
+// Tab takes the keyboard through `controls` in this order; the rest of a window's controls that
+// take no focus by Tab say so themselves.
+void SetTabOrder(std::initializer_list<QWidget*> controls);
 
 // The family the layout names and its pixel sizes.
 QFont WindowFont(int pixelSize, bool bold = false);
