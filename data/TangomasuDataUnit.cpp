@@ -10,8 +10,10 @@
 #include "platform/WindowFrame.h"
 #include "platform/WindowPlace.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -322,6 +324,14 @@ QFileDialog* TTangomasuData::MakeFileDialog(const char* name) {
     dialog->setFont(font());
     // A typed name of a file that does not exist is accepted, as the classic dialogs do.
     dialog->setFileMode(QFileDialog::AnyFile);
+    // Enter pressed while the file name box's completion list is up accepts the dialog, but
+    // Qt 6.4 leaves the list on screen: a popup of its own that would take the next click
+    // anywhere. It goes with the dialog.
+    connect(dialog, &QDialog::finished, dialog, [dialog] {
+        if (QLineEdit* name = FileNameBox(dialog))
+            if (QCompleter* completer = name->completer())
+                completer->popup()->hide();
+    });
     return dialog;
 }
 

@@ -18,7 +18,9 @@
 #include "tests/TypingFixtures.h"
 #include "tests/testsupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -206,6 +208,37 @@ ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = f
     };
 }
 
+// Types `name` into the file name box key by key, as a person would, waits for the box's
+// completion list to come up and presses Enter there.
+ModalRun::Step TypeWithCompletionAndEnter(QString name) {
+    return [=](QWidget* modal, ModalRun& run) {
+        QFileDialog* dialog = AsFileDialog(modal, run);
+        if (!dialog)
+            return;
+        Note(dialog, run);
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QCompleter* completer = box ? box->completer() : nullptr;
+        if (!completer) {
+            run.problems << QStringLiteral("no file name box with a completer");
+            dialog->reject();
+            return;
+        }
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, name);
+        if (!QTest::qWaitFor([completer] { return completer->popup()->isVisible(); })) {
+            run.problems << QStringLiteral("no completion list for ") + name;
+            dialog->reject();
+            return;
+        }
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        if (dialog->isVisible()) {
+            run.problems << QStringLiteral("Enter did not take ") + name;
+            dialog->reject();
+        }
+    };
+}
+
 // Looks at the dialog and presses its Open or Save button on what it proposes.
 ModalRun::Step AcceptProposal() {
     return [](QWidget* modal, ModalRun& run) {
@@ -317,6 +350,7 @@ private slots:
     void filterEntriesAsShown();
     void filterMemory();
     void openDialogProposesItsLastPath();
+    void completionListGoesWithTheDialog();
     void saveDialogFolder();
 
 private:
@@ -1106,6 +1140,24 @@ void TestDataFileCommands::openDialogProposesItsLastPath() {
     Press(dialog_->SpeedButton1, {CancelFileDialog()});
     QCOMPARE(lastRun_.dialogs.at(0).name, QString());
     QCOMPARE(lastRun_.dialogs.at(0).folder, QDir(dir_->path()).filePath("lists"));
+}
+
+void TestDataFileCommands::completionListGoesWithTheDialog() {
+    const WordGrid list = NumberedGrid("");
+    WriteList(Path("first.tmd"), list);
+    WriteList(Path("Tangomasu-list.tmd"), list);
+    ShowDialog();
+    OpenFile(Path("first.tmd")); // the next open starts in that folder
+
+    Press(dialog_->SpeedButton2,
+          {TypeWithCompletionAndEnter(QStringLiteral("Tangomasu-list.tmd"))});
+    QCOMPARE(Q(dialog_->DataFileName), QStringLiteral("Tangomasu-list.tmd"));
+    QCOMPARE(GridWords(), list);
+    // Nothing is left up to take the next click: no popup, and the list itself is hidden.
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCompleter* completer =
+        dialog_->OpenDialog1()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->completer();
+    QVERIFY(!completer->popup()->isVisible());
 }
 
 void TestDataFileCommands::saveDialogFolder() {
