@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 
 namespace {
 
@@ -60,6 +61,16 @@ int ChosenFilterIndex(QFileDialog* dialog) {
     if (const QComboBox* box = FilterBox(dialog))
         return box->currentIndex() + 1;
     return 1;
+}
+
+// Where the save dialog starts when the folder it would show is not one the user may write
+// in (the game started from its installed folder): the user's documents folder, or the home
+// folder where there is none.
+QString UserDocumentsFolder() {
+    const QFileInfo documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!documents.filePath().isEmpty() && documents.isDir() && documents.isWritable())
+        return documents.absoluteFilePath();
+    return QDir::homePath();
 }
 
 // The path `dialog` was confirmed with.
@@ -386,7 +397,10 @@ std::optional<FilePath> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
 std::optional<FilePath> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
                                                           const QString& fileName) {
     QFileDialog* dialog = SaveDialog1();
-    dialog->setDirectory(FolderToShow());
+    // A save into a folder the user cannot write in could only fail: the dialog proposes the
+    // same name in the user's own documents instead.
+    const QString folder = FolderToShow();
+    dialog->setDirectory(QFileInfo(folder).isWritable() ? folder : UserDocumentsFolder());
     // The filter before the name: choosing an entry gives the proposed name the entry's
     // extension in Qt's save dialog, and the name is proposed as it is.
     SetFilter(dialog, filter, SaveDialogFilterIndex);

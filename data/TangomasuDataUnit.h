@@ -104,8 +104,9 @@ private:
     // share OpenDialog1, and both filters have their own files first and all files second).
     int OpenDialogFilterIndex = 1;
     int SaveDialogFilterIndex = 1;
-    // The folder of the last confirmed open, import or save: the save dialog shows it, and so
-    // does the open dialog when it has no path to propose. Empty at first: the working folder.
+    // The folder of the last confirmed open, import or save: the save dialog shows it (where the
+    // user may write in it), and so does the open dialog when it has no path to propose. Empty
+    // at first: the working folder.
     QString LastFileFolder;
 
     QSize centredOuterSize_; // the outer size the dialog was last centred with
