@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,16 +62,23 @@ public:
             dup2(ends[1], STDOUT_FILENO);
             close(ends[0]);
             close(ends[1]);
-            const char* latency = std::getenv("BENCH_RECORD_LATENCY");
-            const std::string latencyArg =
-                std::string("--latency-msec=") + (latency ? latency : "5");
+            // The instrument must not be what a load starves: the recorder runs at real-time
+            // priority where the system allows it (the played cues' own path does not).
+            sched_param realTime{};
+            realTime.sched_priority = 10;
+            sched_setscheduler(0, SCHED_FIFO, &realTime);
             execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                   latencyArg.c_str(), "-d", "nullsink.monitor", static_cast<char*>(nullptr));
+                   "--latency-msec=5", "-d", "nullsink.monitor", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ends[1]);
         fd_ = ends[0];
-        thread_ = std::thread([this] { Read(); });
+        thread_ = std::thread([this] {
+            sched_param realTime{};
+            realTime.sched_priority = 10;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime); // as the recorder
+            Read();
+        });
     }
     ~Recorder() {
         // parec records until it is ended; then its end of the pipe closes and Read returns.
