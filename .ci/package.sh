@@ -8,26 +8,13 @@
 # this CI run (ctest, natively), and a third run would only cost minutes. A build without
 # nocheck runs them all (dh_auto_test) and needs the <!nocheck> build dependencies too.
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 needed=(build-essential dpkg-dev debhelper lintian desktop-file-utils appstream man-db xvfb xdotool)
-missing=()
-for p in "${needed[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-updated=
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    "${as_root[@]}" apt-get update -q
-    updated=1
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
-        "${missing[@]}"
-fi
+install_missing "${needed[@]}"
 # The build dependencies are those debian/control names (without the tests' own).
 if ! (cd "$top" && dpkg-checkbuilddeps -Pnocheck); then
-    [ -n "$updated" ] || "${as_root[@]}" apt-get update -q
+    apt_update
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get build-dep -y -q --no-install-recommends \
         -Pnocheck "$top"
 fi

@@ -4,23 +4,12 @@
 # rules, both file formats with the error codes the Windows calls give, the atomic save, the
 # paths and the rules. Qt is not packaged for MinGW on Debian, so this build is the core alone.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-top=$(pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
+cd "$top"
 build=${TANGOMASU_MINGW_BUILD_DIR:-$top/build-mingw}
 
 packages=(g++-mingw-w64-x86-64 wine64 googletest cmake ninja-build)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-    "${as_root[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
-        "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 echo "== the core and its tests for Windows (MinGW-w64), run under Wine"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

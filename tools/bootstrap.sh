@@ -5,7 +5,7 @@
 set -euo pipefail
 
 mode=${1:-run}
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${TANGOMASU_BUILD_DIR:-$top/build}
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
@@ -18,17 +18,7 @@ if [ "$mode" = test ]; then
     packages+=(desktop-file-utils appstream)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-    "${as_root[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
@@ -40,11 +30,7 @@ run)
     exec ./Tangomasu3
     ;;
 test)
-    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
-        XDG_RUNTIME_DIR=$(mktemp -d)
-        chmod 700 "$XDG_RUNTIME_DIR"
-        export XDG_RUNTIME_DIR
-    fi
+    own_runtime_dir
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
 *)
