@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 #include "platform/QtText.h"
 #include "platform/Text.h"
+#include "tests/core/Cp932Cases.h"
 
 #include <QDir>
 #include <QtTest>
@@ -11,6 +12,9 @@
 namespace {
 QByteArray bytes(const std::string& s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+QString utf16(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 } // namespace
 
@@ -27,21 +31,12 @@ private slots:
     void dialogPaths();
 };
 
+// Every row of the codec's own table goes through the crossing.
 void TestQtText::toQStringIsTheCodecsDecoding_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ascii, backslash and tilde")
-        << QByteArray("C:\\a~b") << QStringLiteral("C:\\a~b");
-    QTest::newRow("hiragana and kanji") << QByteArray("\x8E\x63\x94\x4F\x82\xC5\x82\xB5\x82\xBD")
-                                        << QString::fromUtf16(u"残念でした");
-    QTest::newRow("trail byte 0x5C")
-        << QByteArray("\x83\x5C\x95\x5C") << QString::fromUtf16(u"ソ表");
-    QTest::newRow("wave dash") << QByteArray("\x81\x60") << QString::fromUtf16(u"\uFF5E");
-    QTest::newRow("0x80 and 0xA0") << QByteArray("\x80\xA0") << QString::fromUtf16(u"\u0080\uF8F0");
-    QTest::newRow("unassigned pair")
-        << QByteArray("\x85\x40z") << QString::fromUtf16(u"\uFFFD\uFFFDz");
-    QTest::newRow("lead byte at the end") << QByteArray("A\x82") << QString::fromUtf16(u"A\uFFFD");
-    QTest::newRow("empty") << QByteArray() << QString();
+    for (const cp932cases::Decoding& c : cp932cases::kDecodings)
+        QTest::newRow(c.name) << bytes(std::string(c.bytes)) << utf16(c.text);
 }
 
 void TestQtText::toQStringIsTheCodecsDecoding() {
@@ -56,20 +51,8 @@ void TestQtText::fromQStringIsTheCodecsEncoding_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("encodable");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("half-width katakana")
-        << QString::fromUtf16(u"ｷｬﾝｾﾙ") << true << QByteArray("\xB7\xAC\xDD\xBE\xD9");
-    QTest::newRow("NEC row 13 before IBM")
-        << QString::fromUtf16(u"Ⅰ") << true << QByteArray("\x87\x54");
-    QTest::newRow("IBM before NEC-selected")
-        << QString::fromUtf16(u"ⅰ") << true << QByteArray("\xFA\x40");
-    QTest::newRow("full-width tilde")
-        << QString::fromUtf16(u"\uFF5E") << true << QByteArray("\x81\x60");
-    QTest::newRow("wave dash has no code")
-        << QString::fromUtf16(u"\u301C") << false << QByteArray();
-    QTest::newRow("emoji") << QString::fromUtf16(u"\U0001F600") << false << QByteArray();
-    QTest::newRow("unpaired high surrogate")
-        << (QStringLiteral("a") + QChar(0xD83D)) << false << QByteArray();
-    QTest::newRow("empty") << QString() << true << QByteArray();
+    for (const cp932cases::Encoding& c : cp932cases::kEncodings)
+        QTest::newRow(c.name) << utf16(c.text) << c.encodable << bytes(std::string(c.bytes));
 }
 
 void TestQtText::fromQStringIsTheCodecsEncoding() {

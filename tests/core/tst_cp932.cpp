@@ -5,6 +5,7 @@
 #include "platform/Cp932.h"
 #include "platform/Text.h"
 #include "tests/core/CoreFixtures.h"
+#include "tests/core/Cp932Cases.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,62 +18,18 @@ namespace {
 
 // ---- decoding
 
-struct DecodeCase {
-    const char* name;
-    std::string input;
-    std::u16string expected;
-    bool decodable;
-};
-
-class Decode : public testing::TestWithParam<DecodeCase> {};
+class Decode : public testing::TestWithParam<cp932cases::Decoding> {};
 
 TEST_P(Decode, AsWindowsDoes) {
-    const DecodeCase& c = GetParam();
-    EXPECT_EQ(cp932::decode(c.input), c.expected);
-    EXPECT_EQ(cp932::isDecodable(c.input), c.decodable);
+    const cp932cases::Decoding& c = GetParam();
+    const std::string input(c.bytes);
+    EXPECT_EQ(cp932::decode(input), std::u16string(c.text));
+    EXPECT_EQ(cp932::isDecodable(input), c.decodable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cp932, Decode,
-    testing::Values(
-        DecodeCase{"ascii, backslash and tilde stay", "C:\\a~b", u"C:\\a~b", true},
-        DecodeCase{"control bytes are themselves", "\x1A\x1C\x7F\t", u"\x1A\x1C\x7F\t", true},
-        DecodeCase{"half-width katakana", "\xB7\xAC\xDD\xBE\xD9", u"ｷｬﾝｾﾙ", true},
-        DecodeCase{"hiragana and kanji", "\x8E\x63\x94\x4F\x82\xC5\x82\xB5\x82\xBD\x81\x42",
-                   u"残念でした。", true},
-        DecodeCase{"trail byte 0x5C is not a backslash", "\x83\x5C\x95\x5C", u"ソ表", true},
-        DecodeCase{"wave dash is the full-width tilde", "\x81\x60", u"\uFF5E", true},
-        DecodeCase{"minus is the full-width hyphen-minus", "\x81\x7C", u"\uFF0D", true},
-        DecodeCase{"NEC row 13", "\x87\x40\x87\x54", u"①Ⅰ", true},
-        DecodeCase{"IBM row FA", "\xFA\x40\xFA\x5C", u"ⅰ纊", true},
-        DecodeCase{"NEC-selected rows give the same characters", "\xEE\xEF\xED\x40", u"ⅰ纊", true},
-        DecodeCase{"0x80, 0xA0 and 0xFD-0xFF have characters", "\x80\xA0\xFD\xFE\xFF",
-                   u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3", true},
-        DecodeCase{"user-defined area", "\xF0\x40\xF9\xFC", u"\uE000\uE757", true},
-        DecodeCase{"lead byte at the end", "A\x82", u"A\uFFFD", false},
-        DecodeCase{"lead byte before a line break keeps the break", "\x82\nB", u"\uFFFD\nB", false},
-        DecodeCase{"lead byte before 0x7F keeps the 0x7F", "\x81\x7F", u"\uFFFD\x7F", false},
-        DecodeCase{"unassigned pair: one mark per byte", "\x85\x40z", u"\uFFFD\uFFFDz", false},
-        DecodeCase{"pair past the end of the IBM rows", "\xFC\x4B\xFC\x4C", u"\u9ED1\uFFFD\uFFFD",
-                   false},
-        DecodeCase{"lead byte of an empty row", "\xEB\x9F", u"\uFFFD\uFFFD", false},
-        DecodeCase{"empty", "", u"", true}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cp932, Decode, testing::ValuesIn(cp932cases::kDecodings), CaseName());
 
 // ---- encoding
-
-struct EncodeCase {
-    const char* name;
-    std::u16string input;
-    std::optional<std::string> expected; // nullopt: no code
-};
-
-EncodeCase Code(const char* name, const char16_t* text, const char* bytes) {
-    return {name, text, std::string(bytes)};
-}
-EncodeCase None(const char* name, std::u16string text) {
-    return {name, std::move(text), std::nullopt};
-}
 
 // UTF-16 as UTF-8; nullopt for an unpaired surrogate, which UTF-8 cannot carry.
 std::optional<std::string> Utf8(const std::u16string& text) {
@@ -105,54 +62,29 @@ std::optional<std::string> Utf8(const std::u16string& text) {
     return out;
 }
 
-class Encode : public testing::TestWithParam<EncodeCase> {};
+class Encode : public testing::TestWithParam<cp932cases::Encoding> {};
 
 TEST_P(Encode, WithWindowsPreferredCode) {
-    const EncodeCase& c = GetParam();
-    EXPECT_EQ(Hex(cp932::encode(c.input)), Hex(c.expected));
-    if (const auto utf8 = Utf8(c.input)) {
-        EXPECT_EQ(Hex(cp932::fromUtf8(*utf8)), Hex(c.expected));
+    const cp932cases::Encoding& c = GetParam();
+    const std::u16string input(c.text);
+    const std::optional<std::string> expected =
+        c.encodable ? std::optional<std::string>(std::string(c.bytes)) : std::nullopt;
+    EXPECT_EQ(Hex(cp932::encode(input)), Hex(expected));
+    if (const auto utf8 = Utf8(input)) {
+        EXPECT_EQ(Hex(cp932::fromUtf8(*utf8)), Hex(expected));
     }
-    if (c.input.size() == 1 && (c.input[0] < 0xD800 || c.input[0] >= 0xE000)) {
-        EXPECT_EQ(Hex(cp932::encodeChar(c.input[0])), Hex(c.expected));
+    if (input.size() == 1 && (input[0] < 0xD800 || input[0] >= 0xE000)) {
+        EXPECT_EQ(Hex(cp932::encodeChar(input[0])), Hex(expected));
     }
-    if (c.input.size() == 2 && c.input[0] >= 0xD800 && c.input[0] < 0xDC00 &&
-        c.input[1] >= 0xDC00 && c.input[1] < 0xE000) {
+    if (input.size() == 2 && input[0] >= 0xD800 && input[0] < 0xDC00 && input[1] >= 0xDC00 &&
+        input[1] < 0xE000) {
         EXPECT_EQ(
-            Hex(cp932::encodeChar(0x10000 + ((c.input[0] - 0xD800) << 10) + (c.input[1] - 0xDC00))),
-            Hex(c.expected));
+            Hex(cp932::encodeChar(0x10000 + ((input[0] - 0xD800) << 10) + (input[1] - 0xDC00))),
+            Hex(expected));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cp932, Encode,
-    testing::Values(Code("ascii, backslash and tilde", u"C:\\a~b", "C:\\a~b"),
-                    Code("half-width katakana", u"ｷｬﾝｾﾙ", "\xB7\xAC\xDD\xBE\xD9"),
-                    Code("hiragana and kanji", u"残念でした。",
-                         "\x8E\x63\x94\x4F\x82\xC5\x82\xB5\x82\xBD\x81\x42"),
-                    Code("full-width tilde", u"\uFF5E", "\x81\x60"),
-                    Code("full-width hyphen-minus", u"\uFF0D", "\x81\x7C"),
-                    Code("full-width backslash", u"\uFF3C", "\x81\x5F"),
-                    Code("NEC row 13 only", u"①", "\x87\x40"),
-                    Code("NEC row 13 before IBM (Roman numeral)", u"Ⅰ", "\x87\x54"),
-                    Code("NEC row 13 before IBM (numero)", u"№", "\x87\x82"),
-                    Code("JIS row before NEC row 13 (because)", u"∵", "\x81\xE6"),
-                    Code("JIS row before NEC row 13 (nearly equal)", u"≒", "\x81\xE0"),
-                    Code("JIS row before NEC row 13 (intersection)", u"∩", "\x81\xBF"),
-                    Code("JIS row before NEC-selected and IBM (not sign)", u"\uFFE2", "\x81\xCA"),
-                    Code("IBM before NEC-selected (small Roman numeral)", u"ⅰ", "\xFA\x40"),
-                    Code("IBM before NEC-selected (kanji)", u"纊", "\xFA\x5C"),
-                    Code("IBM before NEC-selected (broken bar)", u"\uFFE4", "\xFA\x55"),
-                    Code("0x80, 0xA0 and 0xFD", u"\u0080\uF8F0\uF8F1\uF8F3", "\x80\xA0\xFD\xFF"),
-                    Code("user-defined area", u"\uE000\uE757", "\xF0\x40\xF9\xFC"),
-                    Code("empty", u"", ""), None("wave dash has no Windows code", u"\u301C"),
-                    None("minus sign has no Windows code", u"\u2212"), None("yen sign", u"a\u00A5"),
-                    None("overline", u"\u203E"), None("e acute", u"caf\u00E9"),
-                    None("emoji", u"\U0001F600"),
-                    None("unpaired high surrogate", std::u16string{u'a', 0xD83D}),
-                    None("unpaired low surrogate", std::u16string{0xDE00, u'z'}),
-                    None("replacement character", u"\uFFFD")),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cp932, Encode, testing::ValuesIn(cp932cases::kEncodings), CaseName());
 
 struct MalformedCase {
     const char* name;
