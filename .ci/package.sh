@@ -15,8 +15,8 @@ install_missing "${needed[@]}"
 # The build dependencies are those debian/control names (without the tests' own).
 if ! (cd "$top" && dpkg-checkbuilddeps -Pnocheck); then
     apt_update
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get build-dep -y -q --no-install-recommends \
-        -Pnocheck "$top"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q \
+        --no-install-recommends -Pnocheck "$top"
 fi
 
 work=$(mktemp -d)

@@ -16,7 +16,8 @@
 # figures are figures: the script fails only when a measurement could not be made.
 set -euo pipefail
 
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=../tools/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 build=${1:-$top/build-bench}
 runs=${RUNS:-20}
 plays=${PLAYS:-10}
@@ -24,18 +25,7 @@ plays=${PLAYS:-10}
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
           libsndfile1-dev fonts-ipafont-gothic libx11-dev libxdamage-dev xvfb pulseaudio
           pulseaudio-utils pipewire pipewire-pulse wireplumber dbus imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing: ${missing[*]}"
-    as_root=()
-    [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-    "${as_root[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
-        "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANGOMASU_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null

@@ -123,8 +123,10 @@ Server* Connect() {
     return nullptr;
 }
 
+// The server's own texts are English, and UTF-8 besides: the box gives its error number in
+// the program's style instead, as the file errors do.
 Bytes Reason() {
-    return pa_strerror(pa_context_errno(server->context));
+    return "ｴﾗｰ "_sj + std::to_string(pa_context_errno(server->context));
 }
 
 void EndStream(CachedSample::Streams& streams) {
@@ -165,16 +167,16 @@ CachedSample::CachedSample(const std::vector<short>& samples, int channels, int 
     static std::atomic<unsigned> count{0};
     name_ = "tangomasu-" + std::to_string(getpid()) + "-" + std::to_string(++count);
 
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = std::uint32_t(rate);
-    spec.channels = std::uint8_t(channels);
+    pa_sample_spec format{};
+    format.format = PA_SAMPLE_S16NE;
+    format.rate = std::uint32_t(rate);
+    format.channels = std::uint8_t(channels);
     // PipeWire's server ends a cached sound's stream as soon as the last piece is handed over,
     // cutting what of it the sink has not mixed yet: a tail of silence, longer than its
     // largest period, lets the sound itself end whole.
     const std::size_t padding = std::size_t(rate / 10) * std::size_t(channels);
     const std::size_t size = (samples.size() + padding) * sizeof(short);
-    if (!pa_sample_spec_valid(&spec) || size == 0 || size > MaxSampleBytes)
+    if (!pa_sample_spec_valid(&format) || size == 0 || size > MaxSampleBytes)
         throw PlatformError("サウンドサーバーが受け取れない音です"_sj);
 
     std::vector<short> padded(samples);
@@ -184,7 +186,7 @@ CachedSample::CachedSample(const std::vector<short>& samples, int channels, int 
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, title.c_str()); // not set unless UTF-8
     pa_stream* stream =
-        pa_stream_new_with_proplist(server->context, name_.c_str(), &spec, nullptr, properties);
+        pa_stream_new_with_proplist(server->context, name_.c_str(), &format, nullptr, properties);
     pa_proplist_free(properties);
     if (!stream)
         throw PlatformError("サウンドサーバーに音を置けません ("_sj + Reason() + ")");

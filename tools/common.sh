@@ -26,8 +26,9 @@ install_missing() {
     [ ${#missing[@]} -gt 0 ] || return 0
     echo "Installing: ${missing[*]}"
     apt_update
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
-        "${missing[@]}"
+    # Through env, so that the setting reaches apt-get also past sudo, which clears the rest.
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+        --no-install-recommends "${missing[@]}"
 }
 
 # The sound servers, D-Bus and the accessibility bus the tests start put their sockets there.
