@@ -94,14 +94,19 @@ class Player:
             return found
 
         def walk(node):
-            for i in range(node.childCount):
-                child = node.getChildAtIndex(i)
-                if child is None:
+            try:
+                children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+            except GLib.GError:  # gone while it was read: the tree is read again later
+                return
+            for child in children:
+                try:
+                    if child is None or (showing_only and
+                                         not child.getState().contains(pyatspi.STATE_SHOWING)):
+                        continue
+                    if predicate(child):
+                        found.append(child)
+                except GLib.GError:
                     continue
-                if showing_only and not child.getState().contains(pyatspi.STATE_SHOWING):
-                    continue
-                if predicate(child):
-                    found.append(child)
                 walk(child)
         walk(root)
         return found
@@ -125,15 +130,22 @@ class Player:
             pass
         # Not every focus change comes as an event (a table's current cell when its window
         # opens): look for the focused object in the tree.
-        found = self.find_all(lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+        try:
+            found = self.find_all(lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+        except Exception:  # the tree changed while it was read
+            return None
         return found[-1] if found else None
 
     def wait_focus(self, role, name=None, timeout=60.0):
         def match():
             node = self.focused()
             roles = role if isinstance(role, tuple) else (role,)
-            if node is not None and node.getRole() in roles and (name is None or node.name == name):
-                return node
+            try:
+                if node is not None and node.getRole() in roles and (name is None or
+                                                                     node.name == name):
+                    return node
+            except Exception:  # gone meanwhile (a cell editor that closed)
+                pass
             return None
         try:
             return self.wait_for("the focus on %s %r" % (role, name), match, timeout)

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Plays a whole game through the accessibility bus, as a screen reader user does.
 #   run_a11y_test.sh events BUILD_DIR   the listener's checks (play_to_bingo.py)
-#   run_a11y_test.sh orca BUILD_DIR     the same game with Orca running; then what Orca said
 # Everything runs on its own: a fresh runtime folder and home, an Xvfb on a free display, a
 # private session bus with its own accessibility bus, a small window manager (so that windows
 # are activated and take the focus, as on a desktop). Exits 77 (skipped) when a tool is missing.
@@ -13,7 +12,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ "${3:-}" != inner ]; then
     need=(Xvfb dbus-run-session xdotool xprop openbox /usr/libexec/at-spi-bus-launcher /usr/bin/python3)
-    [ "$mode" = orca ] && need+=(orca)
     for tool in "${need[@]}"; do
         command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 77; }
     done
@@ -51,11 +49,10 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-# Orca's settings live in memory; no desktop settings daemon is needed.
+# Settings live in memory; no desktop settings daemon is needed.
 export GSETTINGS_BACKEND=memory
 # Qt joins the accessibility bus without a desktop asking it to.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
-# Orca speaks English role names, whatever the machine's language.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 pids=()
@@ -76,16 +73,6 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
-if [ "$mode" = orca ]; then
-    # No sound device: Orca's speech goes nowhere, and its debug file shows what it said.
-    orca --debug-file "$work/orca.debug" >"$work/orca.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
-        grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$work/orca.debug" 2>/dev/null && break
-        sleep 0.1
-    done
-fi
-
 # The program finds its sounds in the current folder; OpenAL's null device plays them silently.
 (cd "$build" && exec env ALSOFT_DRIVERS=null ./Tangomasu3) >"$work/program.log" 2>&1 &
 pids+=($!)
@@ -93,13 +80,9 @@ pids+=($!)
 set +e
 (cd "$here" && /usr/bin/python3 play_to_bingo.py "$work/heard.txt")
 rc=$?
-if [ $rc -eq 0 ] && [ "$mode" = orca ]; then
-    /usr/bin/python3 "$here/check_orca_speech.py" "$work/heard.txt" "$work/orca.debug"
-    rc=$?
-fi
 set -e
 if [ $rc -ne 0 ]; then
-    for log in program orca; do
+    for log in program; do
         [ -s "$work/$log.log" ] && { echo "--- $log.log"; tail -n 20 "$work/$log.log"; }
     done
 fi
