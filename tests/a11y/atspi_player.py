@@ -1,6 +1,7 @@
 """A listener and player on the accessibility bus, as a screen reader is: it hears the events
 the program sends, reads the tree, and presses keys on the X display."""
 
+import os
 import subprocess
 import sys
 import time
@@ -75,7 +76,23 @@ class Player:
         self.wait_for("an announcement", lambda: len(self.notifications) > since, timeout)
         # Whatever one handler says arrives as one announcement; give a second one time to come.
         self.pump(0.2)
+        self.wait_spoken(self.notifications[since].strip())
         return self.notifications[since]
+
+    def wait_spoken(self, text):
+        """With a screen reader listening too (ORCA_DEBUG names its debug file), waits until it
+        has said the text, so that the next key does not come before it has heard the last."""
+        debug_file = os.environ.get("ORCA_DEBUG")
+        if not debug_file:
+            return
+
+        def spoken():
+            try:
+                with open(debug_file, encoding="utf-8", errors="replace") as f:
+                    return any("SPEECH OUTPUT:" in line and text in line for line in f)
+            except OSError:
+                return False
+        self.wait_for("the screen reader to say %r" % text, spoken, timeout=120)
 
     # --- reading the tree ---
 

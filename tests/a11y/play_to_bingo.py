@@ -9,6 +9,7 @@ arrive as announcements while the focus stays in the answer box; reads every cel
 answer; checks the names and roles of the controls and of the boxes on the way. Writes every
 announcement it heard, one a line, to ANNOUNCEMENTS_OUT, for the check of what Orca said."""
 
+import os
 import re
 import sys
 
@@ -163,6 +164,8 @@ def message_box(p, text, key):
                          p.find(pyatspi.ROLE_LABEL, text, n)))
     check(any(t == "window:activate" and n == box[0].name for t, r, n, d in p.events),
           "the box %r was never activated" % box[0].name)
+    if "単語を25個" not in text:  # the screen reader joins after the first box
+        p.wait_spoken(text)
     p.key(key)
 
 
@@ -237,6 +240,12 @@ def main():
     p.key("shift+Tab")
 
     fill_grid(p, dialog)
+    # A screen reader that joins now (A11Y_JOIN names a file for the hand-over) hears the rest
+    # of the game without the flood of events that filling the grid makes.
+    join = os.environ.get("A11Y_JOIN")
+    if join:
+        open(join + ".filled", "w").close()
+        p.wait_for("the screen reader to join", lambda: os.path.exists(join + ".ready"), 120)
     p.key("Tab")
     p.wait_focus(pyatspi.ROLE_PUSH_BUTTON, "OK")
     p.key("Return")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays a whole game through the accessibility bus, as a screen reader user does.
 #   run_a11y_test.sh events BUILD_DIR   the listener's checks (play_to_bingo.py)
+#   run_a11y_test.sh orca BUILD_DIR     the same game with Orca listening; then what Orca said
 # Everything runs on its own: a fresh runtime folder and home, an Xvfb on a free display, a
 # private session bus with its own accessibility bus, a small window manager (so that windows
 # are activated and take the focus, as on a desktop). Exits 77 (skipped) when a tool is missing.
@@ -12,6 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ "${3:-}" != inner ]; then
     need=(Xvfb dbus-run-session xdotool xprop openbox /usr/libexec/at-spi-bus-launcher /usr/bin/python3)
+    [ "$mode" = orca ] && need+=(/usr/bin/orca)
     for tool in "${need[@]}"; do
         command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 77; }
     done
@@ -58,7 +60,11 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 pids=()
 finish() {
     local p
+    [ -s "$work/orca.pid" ] && pids+=("$(cat "$work/orca.pid")")
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    sleep 0.5
+    # Orca does not always end on a plain kill.
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
 }
 trap finish EXIT
 
@@ -73,6 +79,23 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
+if [ "$mode" = orca ]; then
+    # Orca joins once the grid is filled (see play_to_bingo.py). No sound device: its speech
+    # goes nowhere, and its debug file shows what it said.
+    export A11Y_JOIN=$work/join ORCA_DEBUG=$work/orca.debug
+    (
+        while [ ! -e "$A11Y_JOIN.filled" ]; do sleep 0.2; done
+        /usr/bin/python3 "$here/orca_alone.py" --debug-file "$ORCA_DEBUG" >"$work/orca.log" 2>&1 &
+        echo $! >"$work/orca.pid"
+        for _ in $(seq 300); do
+            grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$ORCA_DEBUG" 2>/dev/null && break
+            sleep 0.2
+        done
+        touch "$A11Y_JOIN.ready"
+    ) &
+    pids+=($!)
+fi
+
 # The program finds its sounds in the current folder; OpenAL's null device plays them silently.
 (cd "$build" && exec env ALSOFT_DRIVERS=null ./Tangomasu3) >"$work/program.log" 2>&1 &
 pids+=($!)
@@ -80,6 +103,10 @@ pids+=($!)
 set +e
 (cd "$here" && /usr/bin/python3 play_to_bingo.py "$work/heard.txt")
 rc=$?
+if [ $rc -eq 0 ] && [ "$mode" = orca ]; then
+    /usr/bin/python3 "$here/check_orca_speech.py" "$work/heard.txt" "$ORCA_DEBUG"
+    rc=$?
+fi
 set -e
 if [ $rc -ne 0 ]; then
     for log in program; do
