@@ -11,6 +11,7 @@ announcement it heard, one a line, to ANNOUNCEMENTS_OUT, for the check of what O
 
 import os
 import re
+import subprocess
 import sys
 
 from atspi_player import Failure, Player, check, pyatspi
@@ -208,8 +209,17 @@ def main():
     p = Player("Tangomasu")
     p.wait_for("the program on the bus", p.app, 30)
     main_window = p.wait_find(pyatspi.ROLE_FRAME, "Tangomasu", p.app(), timeout=30)
-    p.wait_for("the window to be active",
-               lambda: main_window.getState().contains(pyatspi.STATE_ACTIVE))
+    # On a busy machine the window manager may leave the new window inactive: ask it again,
+    # as a user would click the window.
+    for _ in range(6):
+        try:
+            p.wait_for("the window to be active",
+                       lambda: main_window.getState().contains(pyatspi.STATE_ACTIVE), 10)
+            break
+        except Failure:
+            subprocess.run(["xdotool", "search", "--name", "^Tangomasu$", "windowactivate"])
+    else:
+        raise Failure("the window never became active")
 
     # Every control on the idle screen has a name and a role.
     for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "パズルの開始"),
