@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 Bytes IdleStatus() {
@@ -119,11 +121,15 @@ void TTangomasuMain::CreateControls() {
     Edit1->setAccessibleName(toQString("答え"_sj));
     Edit1->setGeometry(496, 112, 89, 20);
 
-    // The cells; the creation handler looks them up by name.
+    // The cells, held by the board so that a screen reader finds them as one whole; the
+    // board encloses them exactly and draws nothing, so the pictures show between the cells.
+    // The creation handler looks the cells up by name.
+    board_ = new TControlGroup("Board", "ビンゴの盤"_sj, client_);
+    board_->setGeometry(CellGeometry(1) | CellGeometry(CellCount));
     for (int k = 1; k <= CellCount; ++k) {
         const QByteArray name = "Panel" + QByteArray::number(k);
-        auto* panel = new TPanel(name.constData(), client_);
-        panel->setGeometry(CellGeometry(k));
+        auto* panel = new TPanel(name.constData(), board_);
+        panel->setGeometry(CellGeometry(k).translated(-board_->pos()));
         panel->SetColor(k == FreeCell ? clr::Red : clr::Blue);
         panel->SetCaptionFont(WindowFont(13, true), clr::Black);
         panel->SetCaption(k == FreeCell ? Bytes("Tangomasu") : name.toStdString());
@@ -209,6 +215,9 @@ void TTangomasuMain::CreateControls() {
     client_->installEventFilter(this);
     for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         control->installEventFilter(this);
+    // The board is there while a cell is: a screen reader finds no empty board.
+    for (QWidget* cell : board_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        cell->installEventFilter(this);
     UpdateScrollRange();
 }
 
@@ -259,7 +268,7 @@ void TTangomasuMain::FormCreate() {
     }
     for (int k = 1; k <= CellCount; ++k) {
         const QString name = QStringLiteral("Panel%1").arg(k);
-        CellPanels[k] = client_->findChild<TPanel*>(name, Qt::FindDirectChildrenOnly);
+        CellPanels[k] = board_->findChild<TPanel*>(name, Qt::FindDirectChildrenOnly);
         CellPanels[k]->SetCaption("");
         CellPanels[k]->hide();
     }
@@ -487,6 +496,11 @@ bool TTangomasuMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) {
         // The toolbar is aligned to the top: it follows the window's width.
         Panel26()->setGeometry(0, 0, client_->width(), Panel26()->height());
+    } else if (watched->parent() == board_ &&
+               (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        const QList<QWidget*> cells = board_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        board_->setVisible(std::any_of(cells.begin(), cells.end(),
+                                       [](const QWidget* cell) { return !cell->isHidden(); }));
     } else if (watched->parent() == client_ && watched != Panel26()) {
         switch (event->type()) {
         case QEvent::ShowToParent:

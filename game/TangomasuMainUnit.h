@@ -142,6 +142,7 @@ private:
     QScrollArea* scrollArea_;
     TAnnouncer* announcer_;
     QWidget* client_;
+    QWidget* board_; // holds the 25 cells
     Bytes caption_;
     Bytes soundSetupMessage_;
     bool cuesOnWorker_;

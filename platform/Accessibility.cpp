@@ -26,6 +26,8 @@ QAccessibleInterface* ProgramControls(const QString& className, QObject* object)
     // call it a frame, which a screen reader says of windows.
     if (className == QLatin1String("TPanel"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    if (className == QLatin1String("TControlGroup"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
     if (className == QLatin1String("TImage"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     return nullptr;
@@ -39,6 +41,15 @@ void InstallAccessibleRoles() {
         return true;
     }();
     (void)installed;
+}
+
+TControlGroup::TControlGroup(const char* name, const Bytes& accessibleName, QWidget* parent)
+    : QWidget(parent) {
+    InstallAccessibleRoles();
+    setObjectName(QString::fromLatin1(name));
+    setAccessibleName(toQString(accessibleName));
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 TAnnouncer::TAnnouncer(QWidget* parent) : QWidget(parent) {

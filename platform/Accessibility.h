@@ -32,6 +32,15 @@ private:
     QString said_;
 };
 
+// A bare container that draws nothing and takes no focus: what lies beneath shows wherever its
+// children do not cover it. A screen reader finds it as a group, by its accessible name, with
+// the children inside it.
+class TControlGroup : public QWidget {
+    Q_OBJECT
+public:
+    TControlGroup(const char* name, const Bytes& accessibleName, QWidget* parent);
+};
+
 // Gives the program's own controls the roles a screen reader needs: pictures are graphics,
 // the announcer a notification. Call once, before the first window is made.
 void InstallAccessibleRoles();

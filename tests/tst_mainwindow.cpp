@@ -241,12 +241,20 @@ class TestMainWindow : public QObject {
     }
     void AnswerCell(int k) { Answer(window_->Game.CellWords[k]); }
 
-    void VerifyIdleScreen() {
+    QWidget* Board() const { return Client()->findChild<QWidget*>("Board"); }
+    // The controls on screen: the client's, and the cells inside the board.
+    QSet<QString> ShownControls() const {
         QSet<QString> shown;
-        for (QWidget* control : Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QList<QWidget*> controls = Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        controls << Board()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* control : controls)
             if (control->isVisibleTo(window_))
                 shown << control->objectName();
-        QCOMPARE(shown, (QSet<QString>{"Image3", "Panel26"}));
+        return shown;
+    }
+
+    void VerifyIdleScreen() {
+        QCOMPARE(ShownControls(), (QSet<QString>{"Image3", "Panel26"}));
         QVERIFY(window_->SpeedButton1->isVisibleTo(window_));
         QVERIFY(window_->SpeedButton2->isVisibleTo(window_));
         QVERIFY(window_->StatusBar1->isVisibleTo(window_));
@@ -265,12 +273,9 @@ class TestMainWindow : public QObject {
         }
     }
     void VerifyGameScreen() {
-        QSet<QString> shown;
-        for (QWidget* control : Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (control->isVisibleTo(window_))
-                shown << control->objectName();
+        const QSet<QString> shown = ShownControls();
         QSet<QString> expected{"Image1",  "Panel26", "Panel27", "Edit1",
-                               "BitBtn1", "BitBtn2", "BitBtn3"};
+                               "BitBtn1", "BitBtn2", "BitBtn3", "Board"};
         for (int k = 1; k <= CellCount; ++k)
             expected << QStringLiteral("Panel%1").arg(k);
         if (window_->Game.GameState == Reach)
@@ -1316,6 +1321,29 @@ private slots:
         QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(window_->Image2);
         QCOMPARE(banner->role(), QAccessible::Graphic);
         QCOMPARE(banner->text(QAccessible::Name), toQString("おめでとう！"_sj));
+    }
+
+    // A screen reader's review finds the board as one group, and the 25 cells inside it in
+    // reading order; the board encloses them exactly and takes no focus.
+    void boardGroupsTheCells() {
+        StartGame();
+        QAccessibleInterface* board = QAccessible::queryAccessibleInterface(Board());
+        QVERIFY(board);
+        QCOMPARE(board->role(), QAccessible::Grouping);
+        QCOMPARE(board->text(QAccessible::Name), toQString("ビンゴの盤"_sj));
+        QCOMPARE(board->parent()->object(), Client());
+        QCOMPARE(board->childCount(), CellCount);
+        for (int k = 1; k <= CellCount; ++k) {
+            QAccessibleInterface* cell = board->child(k - 1);
+            QCOMPARE(cell->object(), window_->CellPanels[k]);
+            QCOMPARE(cell->text(QAccessible::Name), window_->CellPanels[k]->accessibleName());
+        }
+        QCOMPARE(QRect(Board()->mapTo(Client(), QPoint(0, 0)), Board()->size()),
+                 QRect(32, 68, 436, 276));
+        QCOMPARE(board->child(12)->text(QAccessible::Name),
+                 toQString("3行目 3列目 フリー Tangomasu"_sj));
+        QCOMPARE(Board()->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!Board()->autoFillBackground());
     }
 
     // An assistive tool sets a whole text at once; it is checked as typing is.
