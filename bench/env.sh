@@ -47,14 +47,7 @@ bench_start_pulse() {
         -L "module-null-sink sink_name=nullsink rate=44100 norewinds=1" \
         -L "module-native-protocol-unix auth-anonymous=1" >"$BENCH_WORK/pulse.log" 2>&1 &
     bench_pids+=($!)
-    local pid=$! i
-    for i in $(seq 100); do
-        pactl info >/dev/null 2>&1 && break
-        kill -0 "$pid" 2>/dev/null || { echo "bench: pulseaudio did not start" >&2; return 1; }
-        sleep 0.1
-    done
-    pactl info >/dev/null 2>&1 || { echo "bench: pulseaudio does not answer" >&2; return 1; }
-    pactl set-default-sink nullsink
+    bench_wait_for_sink "$!"
 }
 
 # Waits until the PulseAudio protocol answers at PULSE_SERVER, then makes nullsink the default.
