@@ -267,7 +267,7 @@ void TTangomasuData::SpeedButton2Click() {
     const std::optional<FilePath> chosen = ExecuteOpenDialog(DataFileFilter());
     if (!chosen)
         return;
-    SetDataFileName(FilePath(chosen->Native().filename()));
+    SetDataFileName(chosen->WithoutFolder());
     SetCaption(DataFileName);
     // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file
     // is read whole first, so one that fails part-way leaves the grid as it was.
@@ -289,7 +289,7 @@ void TTangomasuData::SpeedButton3Click() {
     const std::optional<FilePath> chosen = ExecuteSaveDialog(DataFileFilter(), ProposedSaveName());
     if (!chosen)
         return;
-    SetDataFileName(FilePath(chosen->Native().filename()));
+    SetDataFileName(chosen->WithoutFolder());
     SetCaption(DataFileName);
     // Rows 1..40 of column 1 and then column 2, CR LF after each. The earlier file is
     // replaced only once the new one is whole.
@@ -302,7 +302,7 @@ void TTangomasuData::SpeedButton1Click() {
     if (!chosen)
         return;
     Ver2Loaded = 1;
-    SetDataFileName(FilePath(chosen->Native().filename()));
+    SetDataFileName(chosen->WithoutFolder());
     SetCaption(DataFileName);
     // The first 80 lines, read whole before any cell changes; N words and N hints into rows
     // 1..N without their delimiters. Rows N+1..40 keep what they held.

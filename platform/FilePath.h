@@ -36,6 +36,9 @@ public:
     // The last component, without its folder ("list.tmd"), in CP932.
     Bytes FileName() const;
 
+    // The last component as a path of its own, spelt as the system spells it.
+    FilePath WithoutFolder() const { return FilePath(native_.filename()); }
+
     // The whole path as the error box shows it, in CP932.
     Bytes DisplayText() const;
 
