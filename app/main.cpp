@@ -1,10 +1,10 @@
 // Tangomasu: a word bingo. The program entry makes the two windows and runs the game.
 
-#include "game/TangomasuMainUnit.h"
-#include "platform/Application.h"
-#include "platform/DisplayPlatform.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Widgets.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/Application.h"
+#include "ui/desktop/DisplayPlatform.h"
+#include "ui/sound/MediaPlayer.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -9,15 +9,15 @@
 // output (a sound server must run); otherwise stand-ins record the requests, so the figure is
 // the game's own work.
 
-#include "data/TangomasuDataUnit.h"
-#include "game/TangomasuMainUnit.h"
-#include "platform/Application.h"
-#include "platform/MediaPlayer.h"
-#include "platform/StringGrid.h"
-#include "platform/Widgets.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/Application.h"
+#include "ui/sound/MediaPlayer.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
-#include "RecordingPlayer.h"
-#include "testsupport.h"
+#include "tests/support/RecordingPlayer.h"
+#include "tests/support/testsupport.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -11,9 +11,9 @@
 // play (arrival time minus the frames up to its end), which removes the recorder's own
 // transport jitter. What remains is an upper bound: a frame cannot arrive before it was mixed.
 
-#include "game/SoundCues.h"
-#include "platform/MediaPlayer.h"
-#include "tests/audio/RecordingAnalysis.h"
+#include "core/game/SoundCues.h"
+#include "ui/sound/MediaPlayer.h"
+#include "tests/support/RecordingAnalysis.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,9 +6,9 @@
 //
 //   bench_open [megabytes ...]     (default 100 1000)
 
-#include "data/DataFiles.h"
-#include "platform/FilePath.h"
-#include "platform/PlatformError.h"
+#include "core/words/DataFiles.h"
+#include "core/files/FilePath.h"
+#include "core/files/PlatformError.h"
 
 #include <algorithm>
 #include <chrono>

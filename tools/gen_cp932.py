@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates platform/Cp932Table.inc, the tables of the CP932 codec.
+"""Generates core/text/Cp932Table.inc, the tables of the CP932 codec.
 
 Decoding follows Python's `cp932` codec, which reproduces Windows' code page 932 table: single
 bytes 0x00-0x7F as ASCII (0x5C stays backslash, 0x7E stays tilde), 0x80 -> U+0080,
@@ -12,7 +12,7 @@ the same character, Windows prefers the JIS rows, then the NEC row 13 (lead 0x87
 rows FA-FC, then the NEC-selected rows ED-EE. Python's encoder picks ED-EE before FA-FC and also
 accepts a few characters Windows only maps by best fit (U+301C, U+2212, ...); neither is copied.
 
-Usage: tools/gen_cp932.py [output]   (default: platform/Cp932Table.inc beside this script)
+Usage: tools/gen_cp932.py [output]   (default: core/text/Cp932Table.inc beside this script)
 """
 
 import collections

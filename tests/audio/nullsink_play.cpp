@@ -11,9 +11,9 @@
 //   nullsink_play latency RUNS        measures play -> first sample at the sink: records with
 //                                     parec and plays the chime RUNS times
 
-#include "game/SoundCues.h"
-#include "platform/MediaPlayer.h"
-#include "tests/audio/RecordingAnalysis.h"
+#include "core/game/SoundCues.h"
+#include "ui/sound/MediaPlayer.h"
+#include "tests/support/RecordingAnalysis.h"
 
 #include <QCoreApplication>
 #include <QFile>

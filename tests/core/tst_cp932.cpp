@@ -2,10 +2,10 @@
 // for names the system gives, the full-stop rule of the error box, and the _sj literals the
 // program's texts are written with.
 
-#include "platform/Cp932.h"
-#include "platform/Text.h"
-#include "tests/core/CoreFixtures.h"
-#include "tests/core/Cp932Cases.h"
+#include "core/text/Cp932.h"
+#include "core/text/Text.h"
+#include "tests/support/CoreFixtures.h"
+#include "tests/support/Cp932Cases.h"
 
 #include <chrono>
 #include <cstdio>

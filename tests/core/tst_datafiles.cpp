@@ -2,11 +2,11 @@
 // the I/O error messages with the codes the system's own calls give, the safe save and the
 // save name of an imported list.
 
-#include "data/DataFiles.h"
-#include "platform/Cp932.h"
-#include "platform/PlatformError.h"
-#include "platform/TextFile.h"
-#include "tests/core/CoreFixtures.h"
+#include "core/words/DataFiles.h"
+#include "core/text/Cp932.h"
+#include "core/files/PlatformError.h"
+#include "core/files/TextFile.h"
+#include "tests/support/CoreFixtures.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // the error box, with "?" where CP932 has no code, and files opened by the system's own name
 // whatever CP932 can spell.
 
-#include "data/DataFiles.h"
-#include "platform/FilePath.h"
-#include "tests/core/CoreFixtures.h"
+#include "core/words/DataFiles.h"
+#include "core/files/FilePath.h"
+#include "tests/support/CoreFixtures.h"
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,9 @@
 // The rules of play without a window: the distinct draw, a new board, judging an answer, the
 // twelve line sums with reach and bingo, the attempt counter and the hint walk.
 
-#include "game/GameRules.h"
-#include "platform/Text.h"
-#include "tests/core/CoreFixtures.h"
+#include "core/game/GameRules.h"
+#include "core/text/Text.h"
+#include "tests/support/CoreFixtures.h"
 
 #include <algorithm>
 #include <cstdlib>

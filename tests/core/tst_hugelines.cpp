@@ -2,9 +2,9 @@
 // not fails with the error Windows gives and changes nothing. A program of its own, so that
 // no earlier test has left freed memory behind that a limit on new memory would not see.
 
-#include "data/DataFiles.h"
-#include "platform/PlatformError.h"
-#include "tests/core/CoreFixtures.h"
+#include "core/words/DataFiles.h"
+#include "core/files/PlatformError.h"
+#include "tests/support/CoreFixtures.h"
 
 #include <cstdio>
 #include <filesystem>

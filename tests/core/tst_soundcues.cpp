@@ -1,11 +1,11 @@
 // The cue table, the play rule and the set-up of the five players, through the recording
-// stand-in for the media player (tests/RecordingPlayer.h): every Open, Stop, Rewind and Play
+// stand-in for the media player (tests/support/RecordingPlayer.h): every Open, Stop, Rewind and Play
 // lands in one log.
 
-#include "game/SoundCues.h"
-#include "platform/Text.h"
-#include "tests/RecordingPlayer.h"
-#include "tests/core/CoreFixtures.h"
+#include "core/game/SoundCues.h"
+#include "core/text/Text.h"
+#include "tests/support/RecordingPlayer.h"
+#include "tests/support/CoreFixtures.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,8 +2,8 @@
 // word move up in their order, and everything below them is emptied. Words are equal only
 // when their bytes are.
 
-#include "data/WordList.h"
-#include "tests/core/CoreFixtures.h"
+#include "core/words/WordList.h"
+#include "tests/support/CoreFixtures.h"
 
 #include <string>
 #include <utility>

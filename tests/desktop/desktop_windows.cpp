@@ -11,17 +11,17 @@
 // TANGOMASU_WINDOW_MANAGER naming one (openbox), that window manager frames the windows and
 // keeps its own work area, and the test reads what it offers on each window.
 
-#include "data/TangomasuDataUnit.h"
-#include "game/TangomasuMainUnit.h"
-#include "platform/AboutBox.h"
-#include "platform/Application.h"
-#include "platform/MessageBoxes.h"
-#include "platform/QtText.h"
-#include "platform/Widgets.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/widgets/AboutBox.h"
+#include "ui/Application.h"
+#include "ui/widgets/MessageBoxes.h"
+#include "ui/QtText.h"
+#include "ui/widgets/Widgets.h"
 
-#include "ModalBoxes.h"
-#include "SilentPlayer.h"
-#include "testsupport.h"
+#include "tests/support/ModalBoxes.h"
+#include "tests/support/SilentPlayer.h"
+#include "tests/support/testsupport.h"
 
 #include <QDialogButtonBox>
 #include <QScreen>

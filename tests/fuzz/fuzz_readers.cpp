@@ -2,11 +2,11 @@
 // text. Whatever a user can pick must load by the line rules or raise the error box's
 // exception; nothing may crash, hang or break the invariants checked here.
 
-#include "data/DataFiles.h"
-#include "platform/Cp932.h"
-#include "platform/FileDialogFilter.h"
-#include "platform/PlatformError.h"
-#include "platform/TextFile.h"
+#include "core/words/DataFiles.h"
+#include "core/text/Cp932.h"
+#include "ui/files/FileDialogFilter.h"
+#include "core/files/PlatformError.h"
+#include "core/files/TextFile.h"
 
 #include <chrono>
 #include <cstdint>

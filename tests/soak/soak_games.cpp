@@ -8,18 +8,18 @@
 //
 // SOAK_GAMES (default 1000) and SOAK_SEED (default fixed) change the run.
 
-#include "data/TangomasuDataUnit.h"
-#include "game/TangomasuMainUnit.h"
-#include "platform/Application.h"
-#include "platform/Cp932.h"
-#include "platform/QtText.h"
-#include "platform/StringGrid.h"
-#include "platform/Widgets.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/Application.h"
+#include "core/text/Cp932.h"
+#include "ui/QtText.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
-#include "ModalBoxes.h"
-#include "RecordingPlayer.h"
-#include "TypingFixtures.h"
-#include "testsupport.h"
+#include "tests/support/ModalBoxes.h"
+#include "tests/support/RecordingPlayer.h"
+#include "tests/support/TypingFixtures.h"
+#include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,0 @@
-#include "platform/Application.h"
-
-// One application object for the whole run, made on first use so that it exists before the
-// first window and outlives them all.
-TApplication& Application() {
-    static TApplication application;
-    return application;
-}

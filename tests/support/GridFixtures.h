@@ -1,0 +1,53 @@
+#pragma once
+// Fixtures that need nothing but the core, shared by the core's tests and the window tests:
+// bytes shown readably in a failure message, a grid whose every cell differs, and a write that
+// fails as a full disk does.
+
+#include "core/words/WordList.h"
+#include "core/files/TextFile.h"
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+// Printable ASCII as it is, every other byte in hex, in quotes.
+inline std::string ShownBytes(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string shown = "\"";
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += digits[u >> 4];
+            shown += digits[u & 15];
+        }
+    }
+    return shown + "\"";
+}
+
+// A grid whose every cell is different, so that a swapped or shifted cell shows.
+inline WordGrid NumberedGrid(const char* prefix) {
+    WordGrid grid;
+    for (int row = 1; row <= WordRows; ++row) {
+        grid.Words[row] = prefix + std::string("w") + std::to_string(row);
+        grid.Hints[row] = prefix + std::string("h") + std::to_string(row);
+    }
+    return grid;
+}
+
+// The system's own code for a full disk, as a write fails with it.
+#ifdef _WIN32
+constexpr int DiskFullError = 112; // ERROR_DISK_FULL
+#else
+constexpr int DiskFullError = ENOSPC;
+#endif
+
+// Every write fails with `osError` while the scope lasts.
+struct WriteFaultScope {
+    explicit WriteFaultScope(int osError) { textfile_testing::FailWritesWith(osError); }
+    ~WriteFaultScope() { textfile_testing::FailWritesWith(0); }
+    WriteFaultScope(const WriteFaultScope&) = delete;
+    WriteFaultScope& operator=(const WriteFaultScope&) = delete;
+};

@@ -1,0 +1,146 @@
+// The Help menu of the real game window: each item reaches the help viewer or the About box in
+// any game state and leaves the game as it was; the help file setting follows the menu (the
+// first Contents or Search sets "Tangomasu.HLP" for the rest of the run; help on help works
+// before either).
+
+#include "tests/support/ModalBoxes.h"
+#include "tests/support/SilentPlayer.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/widgets/AboutBox.h"
+#include "ui/Application.h"
+#include "ui/help/HelpViewer.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <memory>
+
+namespace {
+
+QString PageShown() {
+    THelpWindow* window = HelpViewer::Window();
+    return window ? window->Browser()->source().fileName() : QString();
+}
+
+// What the Help menu must leave alone.
+struct GameSnapshot {
+    int GameState;
+    unsigned AttemptCount;
+    OneBased<unsigned char, CellCount> CellMarks;
+    Bytes Caption;
+    bool operator==(const GameSnapshot&) const = default;
+};
+
+GameSnapshot Snapshot(const TTangomasuMain& window) {
+    return {window.Game.GameState, window.Game.AttemptCount, window.Game.CellMarks,
+            window.Caption()};
+}
+
+} // namespace
+
+class HelpMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void helpFileFollowsTheMenu();
+    void menuLeavesTheGameAlone_data();
+    void menuLeavesTheGameAlone();
+
+private:
+    std::unique_ptr<TTangomasuMain> Main_;
+};
+
+void HelpMenuTest::init() {
+    // As the program entry sets it up.
+    Application().Title = "Tangomasu"_sj;
+    Application().HelpFile = "Tangomasu.hlp"_sj;
+    Main_ = std::make_unique<TTangomasuMain>([] { return std::make_unique<SilentPlayer>(); });
+    Application().MainForm = Main_.get();
+    Main_->show();
+}
+
+void HelpMenuTest::cleanup() {
+    Application().MainForm = nullptr;
+    Main_.reset();
+}
+
+void HelpMenuTest::helpFileFollowsTheMenu() {
+    Main_->HowtoUseHelp1->trigger();
+    QCOMPARE(PageShown(), QStringLiteral("helponhelp.html"));
+    QCOMPARE(Application().HelpFile, "Tangomasu.hlp"_sj); // help on help does not set it
+
+    Main_->Contents1->trigger();
+    QCOMPARE(PageShown(), QStringLiteral("contents.html"));
+    QCOMPARE(Application().HelpFile, "Tangomasu.HLP"_sj);
+    QCOMPARE(HelpViewer::Window()->parentWidget(), Main_.get());
+
+    Main_->HowtoUseHelp1->trigger();
+    QCOMPARE(PageShown(), QStringLiteral("helponhelp.html"));
+    QCOMPARE(Application().HelpFile, "Tangomasu.HLP"_sj);
+
+    Application().HelpFile = "Tangomasu.hlp"_sj;
+    Main_->SearchforHelpOn1->trigger();
+    QVERIFY(HelpViewer::TopicsDialog() && HelpViewer::TopicsDialog()->isVisible());
+    QCOMPARE(Application().HelpFile, "Tangomasu.HLP"_sj);
+}
+
+void HelpMenuTest::menuLeavesTheGameAlone_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("idle") << int(Idle);
+    QTest::newRow("playing") << int(Playing);
+    QTest::newRow("reach") << int(Reach);
+    QTest::newRow("bingo") << int(Bingo);
+}
+
+void HelpMenuTest::menuLeavesTheGameAlone() {
+    QFETCH(int, state);
+    Main_->Game.GameState = state;
+    Main_->Game.AttemptCount = state == Idle ? 0 : 7;
+    Main_->Game.CellMarks.fill(0);
+    Main_->Game.CellMarks[13] = 1;
+    if (state >= Reach) {
+        for (int k : {11, 12, 14})
+            Main_->Game.CellMarks[k] = 1;
+    }
+    if (state == Bingo)
+        Main_->Game.CellMarks[15] = 1;
+    const GameSnapshot before = Snapshot(*Main_);
+
+    Main_->Contents1->trigger();
+    QCOMPARE(PageShown(), QStringLiteral("contents.html"));
+    QVERIFY(Snapshot(*Main_) == before);
+
+    Main_->SearchforHelpOn1->trigger();
+    QVERIFY(HelpViewer::TopicsDialog()->isVisible());
+    QVERIFY(Snapshot(*Main_) == before);
+    HelpViewer::TopicsDialog()->reject();
+
+    Main_->HowtoUseHelp1->trigger();
+    QCOMPARE(PageShown(), QStringLiteral("helponhelp.html"));
+    QVERIFY(Snapshot(*Main_) == before);
+
+    // The About box is modal and returns to the game unchanged.
+    bool shown = false;
+    WhenModalAppears([&](QWidget* box) {
+        shown = box->objectName() == QLatin1String("AboutBox");
+        if (auto* ok = box->findChild<QPushButton*>(QStringLiteral("OKButton")))
+            ok->click();
+        else
+            box->close();
+    });
+    Main_->About1->trigger();
+    QVERIFY(shown);
+    QVERIFY(Snapshot(*Main_) == before);
+
+    // The help stays open beside the game, which still takes commands.
+    QVERIFY(HelpViewer::Window()->isVisible());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+TANGOMASU_GUI_TEST_MAIN(HelpMenuTest)
+#include "tst_helpmenu.moc"

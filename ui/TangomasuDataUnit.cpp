@@ -1,0 +1,414 @@
+#include "ui/TangomasuDataUnit.h"
+
+#include "core/words/DataFiles.h"
+#include "ui/widgets/BusyIndication.h"
+#include "ui/files/FileDialogFilter.h"
+#include "ui/widgets/MessageBoxes.h"
+#include "ui/QtText.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
+#include "ui/desktop/WindowFrame.h"
+#include "ui/desktop/WindowPlace.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr QSize ClientSize(496, 316);
+
+Bytes NewFileName() {
+    return "NewFile1.tmd";
+}
+
+QComboBox* FilterBox(QFileDialog* dialog) {
+    return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+QLineEdit* FileNameBox(QFileDialog* dialog) {
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// Gives `dialog` the entries of `filter` with entry `index` (1-based) chosen. Qt would show
+// each entry with its runs of spaces made one and its ends trimmed; since it takes an entry's
+// patterns by position, its box can show the descriptions exactly as the filter writes them.
+void SetFilter(QFileDialog* dialog, const Bytes& filter, int index) {
+    const std::vector<FileDialogFilterEntry> entries = FileDialogFilterEntries(filter);
+    QStringList nameFilters;
+    for (const FileDialogFilterEntry& entry : entries)
+        nameFilters << entry.NameFilter;
+    dialog->setNameFilters(nameFilters);
+    if (index >= 1 && index <= nameFilters.size())
+        dialog->selectNameFilter(nameFilters[index - 1]);
+    if (QComboBox* box = FilterBox(dialog)) {
+        for (int i = 0; i < box->count() && i < static_cast<int>(entries.size()); ++i)
+            box->setItemText(i, entries[static_cast<std::size_t>(i)].Description);
+    }
+}
+
+// The entry (1-based) chosen in `dialog`.
+int ChosenFilterIndex(QFileDialog* dialog) {
+    if (const QComboBox* box = FilterBox(dialog))
+        return box->currentIndex() + 1;
+    return 1;
+}
+
+// Where the save dialog starts when the folder it would show is not one the user may write
+// in (the game started from its installed folder): the user's documents folder, or the home
+// folder where there is none.
+QString UserDocumentsFolder() {
+    const QFileInfo documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!documents.filePath().isEmpty() && documents.isDir() && documents.isWritable())
+        return documents.absoluteFilePath();
+    return QDir::homePath();
+}
+
+// The path `dialog` was confirmed with.
+QString ChosenPath(const QFileDialog* dialog) {
+    return dialog->selectedFiles().value(0);
+}
+
+} // namespace
+
+TTangomasuData::TTangomasuData(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TangomasuData"));
+    CreateControls();
+    FormCreate();
+}
+
+void TTangomasuData::CreateControls() {
+    // A fixed-border dialog: a title bar with a close box, no resizing.
+    UseFixedDialogFrame(this);
+    setFixedSize(ClientSize);
+    setFont(WindowFont(12));
+    SetCaption("Tangomasuのデータをセットします。"_sj);
+
+    // In creation order, which is also the stacking order: the panels lie over the grid's
+    // edges, as they always have.
+    StringGrid1 = new TStringGrid("StringGrid1", 3, 41, this);
+    StringGrid1->setGeometry(0, 32, 409, 281);
+    StringGrid1->SetDefaultColWidth(128);
+    StringGrid1->SetDefaultRowHeight(24);
+
+    Panel1 = new TPanel("Panel1", this);
+    // Aligned to the right, below the top-aligned toolbar.
+    Panel1->setGeometry(ClientSize.width() - 89, 33, 89, ClientSize.height() - 33);
+
+    // OpenDialog1 and SaveDialog1 are made when they are first needed.
+
+    BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), Panel1);
+    BitBtn1->setGeometry(8, 48, 75, 25);
+    BitBtn1->setToolTip(toQString("表示されているデータでパズルをする"_sj));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new TBitBtn("BitBtn2", "ｷｬﾝｾﾙ"_sj, GlyphIcon(QStringLiteral("glyph-cancel")), Panel1);
+    BitBtn2->setGeometry(8, 80, 75, 25);
+    BitBtn2->setToolTip(toQString("パズルの中止"_sj));
+    BitBtn3 = new TBitBtn("BitBtn3", "全消去"_sj, GlyphIcon(QStringLiteral("glyph-clear")), Panel1);
+    BitBtn3->setGeometry(8, 128, 75, 25);
+    BitBtn3->setToolTip(toQString("データをすべて消去"_sj));
+    BitBtn4 = new TBitBtn("BitBtn4", "ﾁｪｯｸ"_sj, GlyphIcon(QStringLiteral("glyph-check")), Panel1);
+    BitBtn4->setGeometry(8, 160, 75, 25);
+    BitBtn4->setToolTip(toQString("単語のチェック"_sj));
+
+    Panel2 = new TPanel("Panel2", this);
+    Panel2->setGeometry(0, 0, ClientSize.width(), 33);
+    SpeedButton2 = new TSpeedButton("SpeedButton2", "ファイルを開く"_sj,
+                                    GlyphIcon(QStringLiteral("glyph-open")), Panel2);
+    SpeedButton2->setGeometry(8, 4, 25, 25);
+    SpeedButton3 = new TSpeedButton("SpeedButton3", "ファイルの保存"_sj,
+                                    GlyphIcon(QStringLiteral("glyph-save")), Panel2);
+    SpeedButton3->setGeometry(40, 4, 25, 25);
+    SpeedButton1 = new TSpeedButton("SpeedButton1", "Ver.2形式ファイルを開く"_sj,
+                                    GlyphIcon(QStringLiteral("glyph-import")), Panel2);
+    SpeedButton1->setGeometry(80, 4, 25, 25);
+
+    // Only the grid and the four buttons take the focus by Tab.
+    Panel1->setFocusPolicy(Qt::NoFocus);
+    Panel2->setFocusPolicy(Qt::NoFocus);
+    SetTabOrder({StringGrid1, BitBtn1, BitBtn2, BitBtn3, BitBtn4});
+
+    ConnectHandler(BitBtn1, &QPushButton::clicked, this, &TTangomasuData::BitBtn1Click);
+    // The Cancel button has no handler of its own: it closes the dialog with the Cancel result.
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectHandler(BitBtn3, &QPushButton::clicked, this, &TTangomasuData::BitBtn3Click);
+    ConnectHandler(BitBtn4, &QPushButton::clicked, this, &TTangomasuData::BitBtn4Click);
+    ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TTangomasuData::SpeedButton2Click);
+    ConnectHandler(SpeedButton3, &QToolButton::clicked, this, &TTangomasuData::SpeedButton3Click);
+    ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TTangomasuData::SpeedButton1Click);
+}
+
+bool TTangomasuData::ShowModalOk() {
+    QPointer<QWidget> wasActive = QApplication::activeWindow();
+    const bool ok = exec() == QDialog::Accepted;
+    if (wasActive && wasActive != this && wasActive->isVisible())
+        wasActive->activateWindow();
+    return ok;
+}
+
+void TTangomasuData::SetCaption(const Bytes& caption) {
+    setWindowTitle(toQString(caption));
+}
+
+WordGrid TTangomasuData::GridWords() const {
+    WordGrid words;
+    for (int column = WordColumnWord; column <= WordColumnHint; ++column)
+        for (int row = 1; row <= WordRows; ++row)
+            words.Cell(column, row) = StringGrid1->Cells(column, row);
+    return words;
+}
+
+void TTangomasuData::SetGridWords(WordGrid words) {
+    for (int column = WordColumnWord; column <= WordColumnHint; ++column)
+        for (int row = 1; row <= WordRows; ++row)
+            if (StringGrid1->Cells(column, row) != words.Cell(column, row))
+                StringGrid1->SetCells(column, row, std::move(words.Cell(column, row)));
+}
+
+void TTangomasuData::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CenterOnScreen();
+    StringGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TTangomasuData::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The window manager's frame is known at the latest when the dialog is activated; a frame
+    // that arrived after the dialog was placed has moved it off the centre.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        frameGeometry().size() != centredOuterSize_)
+        CenterOnScreen();
+}
+
+void TTangomasuData::CenterOnScreen() {
+    const QScreen* s = screen();
+    if (!s || !isVisible())
+        return;
+    centredOuterSize_ = frameGeometry().size();
+    CentreOnScreen(this, centredOuterSize_);
+}
+
+// --- Creation ---
+
+void TTangomasuData::FormCreate() {
+    Ver2Loaded = 0;
+    StringGrid1->SetOptions(StringGrid1->Options() | goEditing);
+    StringGrid1->SetCells(0, 0, "番号"_sj);
+    StringGrid1->SetCells(1, 0, "単語"_sj);
+    StringGrid1->SetCells(2, 0, "ヒント"_sj);
+    for (int row = 1; row <= WordRows; ++row)
+        StringGrid1->SetCells(0, row, std::to_string(row));
+    SetDataFileName(FilePath(NewFileName()));
+    SetCaption(DataFileName);
+}
+
+// --- The word list check ---
+
+void TTangomasuData::CheckWordList() {
+    WordGrid words = GridWords();
+    RemoveDuplicatesAndPack(words);
+    SetGridWords(std::move(words));
+}
+
+bool TTangomasuData::CheckAndCountWords() {
+    CheckWordList();
+    WordCount = CountWords(GridWords());
+    if (WordCount >= MinimumWordCount)
+        return true;
+    InformationBox("単語を25個以上入力してください"_sj, this);
+    return false;
+}
+
+// --- OK ---
+
+void TTangomasuData::BitBtn1Click() {
+    // Too few words: the dialog stays open; WordTable keeps what it had.
+    if (!CheckAndCountWords())
+        return;
+    for (int column = WordColumnWord; column <= WordColumnHint; ++column)
+        for (int row = 1; row <= WordCount; ++row)
+            WordTable.Cell(column, row) = StringGrid1->Cells(column, row);
+    accept();
+}
+
+// --- Clear all ---
+
+void TTangomasuData::BitBtn3Click() {
+    if (!ConfirmBox("全単語を消去しますか"_sj, this))
+        return;
+    for (int column = WordColumnWord; column <= WordColumnHint; ++column)
+        for (int row = 1; row <= WordRows; ++row)
+            StringGrid1->SetCells(column, row, Bytes());
+    OpenDialogFileName.clear();
+    Ver2Loaded = 0;
+    SetDataFileName(FilePath(NewFileName()));
+    SetCaption(DataFileName);
+}
+
+// --- Check ---
+
+void TTangomasuData::BitBtn4Click() {
+    CheckWordList();
+}
+
+// --- Files ---
+
+// Open.
+void TTangomasuData::SpeedButton2Click() {
+    const std::optional<FilePath> chosen = ExecuteOpenDialog(DataFileFilter());
+    if (!chosen)
+        return;
+    SetDataFileName(chosen->WithoutFolder());
+    SetCaption(DataFileName);
+    // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file
+    // is read whole first, so one that fails part-way leaves the grid as it was.
+    BusyIndication busy(this, DataFileName);
+    SetGridWords(ReadDataFile(*chosen, busy.Progress()));
+}
+
+// Save.
+void TTangomasuData::SpeedButton3Click() {
+    if (!CheckAndCountWords())
+        return;
+    // An imported list is saved as a data file: its name gets the data files' extension,
+    // and keeps it even when this save is cancelled.
+    if (Ver2Loaded == 1) {
+        const bool same = DataFileSystemName.FileName() == DataFileName;
+        DataFileName = ReplaceExtensionWithTmd(DataFileName);
+        DataFileSystemName = same ? ReplaceExtensionWithTmd(DataFileSystemName) : FilePath();
+    }
+    const std::optional<FilePath> chosen = ExecuteSaveDialog(DataFileFilter(), ProposedSaveName());
+    if (!chosen)
+        return;
+    SetDataFileName(chosen->WithoutFolder());
+    SetCaption(DataFileName);
+    // Rows 1..40 of column 1 and then column 2, CR LF after each. The earlier file is
+    // replaced only once the new one is whole.
+    WriteDataFile(*chosen, GridWords());
+}
+
+// Import a version-2 word file.
+void TTangomasuData::SpeedButton1Click() {
+    const std::optional<FilePath> chosen = ExecuteOpenDialog(Ver2FileFilter());
+    if (!chosen)
+        return;
+    Ver2Loaded = 1;
+    SetDataFileName(chosen->WithoutFolder());
+    SetCaption(DataFileName);
+    // The first 80 lines, read whole before any cell changes; N words and N hints into rows
+    // 1..N without their delimiters. Rows N+1..40 keep what they held.
+    WordGrid words = GridWords();
+    BusyIndication busy(this, DataFileName);
+    ImportVer2File(*chosen, words, busy.Progress());
+    SetGridWords(std::move(words));
+}
+
+// --- The file dialogs ---
+
+void TTangomasuData::SetDataFileName(const FilePath& name) {
+    DataFileSystemName = name;
+    DataFileName = name.FileName();
+}
+
+QString TTangomasuData::ProposedSaveName() const {
+    if (!DataFileSystemName.empty() && DataFileSystemName.FileName() == DataFileName)
+        return QStringFromFilePath(DataFileSystemName);
+    return toQString(DataFileName);
+}
+
+QFileDialog* TTangomasuData::MakeFileDialog(const char* name) {
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(QString::fromLatin1(name));
+    // Our own dialog on every platform, the same for the user and for the tests; the filter
+    // box shows the entries' descriptions only.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setFont(font());
+    // A typed name of a file that does not exist is accepted, as the classic dialogs do.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Enter pressed while the file name box's completion list is up accepts the dialog, but
+    // Qt 6.4 leaves the list on screen: a popup of its own that would take the next click
+    // anywhere. It goes with the dialog.
+    connect(dialog, &QDialog::finished, dialog, [dialog] {
+        if (QLineEdit* name = FileNameBox(dialog))
+            if (QCompleter* completer = name->completer())
+                completer->popup()->hide();
+    });
+    return dialog;
+}
+
+QFileDialog* TTangomasuData::OpenDialog1() {
+    if (!openDialog1_) {
+        openDialog1_ = MakeFileDialog("OpenDialog1");
+        openDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    return openDialog1_;
+}
+
+QFileDialog* TTangomasuData::SaveDialog1() {
+    if (!saveDialog1_) {
+        saveDialog1_ = MakeFileDialog("SaveDialog1");
+        saveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
+        // Saving over a file is not questioned; no extension is added to a typed name.
+        saveDialog1_->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    return saveDialog1_;
+}
+
+QString TTangomasuData::FolderToShow() const {
+    return LastFileFolder.isEmpty() ? QDir::currentPath() : LastFileFolder;
+}
+
+void TTangomasuData::RememberFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    // A folder that was not there (a save that failed) is not worth returning to.
+    if (QFileInfo(folder).isDir())
+        LastFileFolder = folder;
+}
+
+std::optional<FilePath> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
+    QFileDialog* dialog = OpenDialog1();
+    SetFilter(dialog, filter, OpenDialogFilterIndex);
+    if (!OpenDialogFileName.isEmpty() && QFileInfo(OpenDialogFileName).absoluteDir().exists()) {
+        dialog->selectFile(OpenDialogFileName);
+    } else {
+        dialog->setDirectory(FolderToShow());
+        if (QLineEdit* name = FileNameBox(dialog))
+            name->setText(OpenDialogFileName);
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = ChosenPath(dialog);
+    OpenDialogFileName = chosen;
+    OpenDialogFilterIndex = ChosenFilterIndex(dialog);
+    RememberFolderOf(chosen);
+    return FilePathFromQString(chosen);
+}
+
+std::optional<FilePath> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
+                                                          const QString& fileName) {
+    QFileDialog* dialog = SaveDialog1();
+    // A save into a folder the user cannot write in could only fail: the dialog proposes the
+    // same name in the user's own documents instead.
+    const QString folder = FolderToShow();
+    dialog->setDirectory(QFileInfo(folder).isWritable() ? folder : UserDocumentsFolder());
+    // The filter before the name: choosing an entry gives the proposed name the entry's
+    // extension in Qt's save dialog, and the name is proposed as it is.
+    SetFilter(dialog, filter, SaveDialogFilterIndex);
+    dialog->selectFile(fileName);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = ChosenPath(dialog);
+    SaveDialogFilterIndex = ChosenFilterIndex(dialog);
+    RememberFolderOf(chosen);
+    return FilePathFromQString(chosen);
+}
