@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CI: the accessibility tests (ctest label "a11y"): a whole game played through the desktop's
 # accessibility bus. Installs what they need, then runs them against the native build; they
 # fail loudly here instead of skipping.

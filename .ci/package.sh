@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CI: the Debian package, built by Debian's own tools from a copy of the tree, checked by
 # lintian (errors fail), its menu entry by desktop-file-validate, its metainfo file by
 # appstreamcli (errors fail), its manual pages by man; then unpacked into a staging folder,

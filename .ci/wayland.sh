@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CI: the real program on X11 and on Wayland — the ctest tests labelled "display". Installs
 # Xvfb, Weston, Qt's Wayland plugin, a window manager (Openbox) and the X tools they look
 # through, then runs them; here a missing tool fails the step instead of skipping the test.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CI: the widget-free core and its tests built for Windows with Debian's MinGW-w64 cross
 # compiler and run under Wine, in a fresh Wine prefix of their own: the codec, the line
 # rules, both file formats with the error codes the Windows calls give, the atomic save, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where an installed copy keeps its files. Needs TANGOMASU_SOUNDS and TANGOMASU_SAMPLES.
 #
 # The game opens its five sounds from the current directory, and its open dialog starts there.

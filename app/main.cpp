@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tangomasu: a word bingo. The program entry makes the two windows and runs the game.
 
 #include "ui/TangomasuMainUnit.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window icon as ready bitmaps, drawn at build time from the SVG with the same renderer the
 # program would use: setting an SVG icon makes the toolkit render it during the first show(),
 # about 7 ms on the way to the first paint. Needs the render_icon tool (defined here unless the

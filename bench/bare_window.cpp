@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's limit for the start-up benchmark: a plain Qt window with the game window's
 // widget set and idle screen (a menu, a toolbar panel with two buttons, a status bar with two
 // panels, 28 captioned panels, an edit, three buttons, a memo and three picture boxes, in a

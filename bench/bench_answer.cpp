@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long one answer takes inside the program: from the Enter in the answer box to the
 // status line, the cell and the cue request done (the handler runs synchronously inside the
 // key press), and the same with the repaint that follows. A benchmark, not a test: it prints

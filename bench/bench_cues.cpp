@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cue latency: from the game's play request (SoundCues::Play: stop the others, rewind, play)
 // to the first sounding sample at a PulseAudio null sink, for every cue, and a check that
 // every clip arrived whole. Run by bench/cues.sh, which starts the sound server and ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the worst files a user can pick: a file without a single line end, opened as a
 // puzzle data file and imported as a version-2 word file, and a log of short lines of the same
 // size, for each size asked (default 100 MB and 1 GB). Every figure is taken in a process of

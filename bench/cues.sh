@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cue latency and whole clips through the sound servers users have: PulseAudio, and PipeWire
 # with its PulseAudio server and WirePlumber, each private with a null sink, started here and
 # ended by their PIDs; the cues played as the game plays them, once on an idle machine and once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts: a private X display and a private sound server with a
 # null sink, both started here and ended by their PID when the script exits. Nothing of a
 # desktop's own display or sound server is met or disturbed: HOME and XDG_RUNTIME_DIR are

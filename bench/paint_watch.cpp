@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program on an X display that shows nothing else (a private Xvfb) and reports when
 // its window was mapped and when its screen content stopped changing, and the program's peak
 // resident memory. It asserts nothing; bench/startup.sh runs it many times and compares.

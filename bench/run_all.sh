@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every benchmark of Tangomasu, each figure printed beside the goal it is measured against:
 #   start-up     exec -> idle screen painted, and peak memory, against two bare windows
 #   cues         play request -> first sample at a PulseAudio null sink; clips whole

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up figures: from exec to the idle screen fully painted, and peak resident memory, for
 # Tangomasu3 and for the two bare baselines (the same widget set without the game; the same
 # with the five cues opened through OpenAL), under a private Xvfb with a private sound server,

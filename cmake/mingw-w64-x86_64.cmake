@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for 64-bit Windows with Debian's MinGW-w64 compiler (g++-mingw-w64-x86-64).
 # The programs it makes run under Wine: ctest starts each test through wine64.
 set(CMAKE_SYSTEM_NAME Windows)

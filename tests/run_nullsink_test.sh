@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the five cues through the default audio output into a PulseAudio null sink, records
 # the sink's monitor and checks that each clip arrived whole.
 #

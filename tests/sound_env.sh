@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that start a sound server of their own (the null-sink test, the
 # benchmarks). A caller's environment may point sound clients and servers elsewhere: a
 # PULSE_RUNTIME_PATH moves the server's socket away from the address its clients are given, a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a Debian 12 machine for Tangomasu, builds it, then starts the game or runs every test.
 #   bash tools/bootstrap.sh run    install what is missing, build, start the game
 #   bash tools/bootstrap.sh test   install what is missing, build, run all tests (ctest)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Sourced by tools/bootstrap.sh and the CI scripts: what each of them needs of the machine,
 # written once.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the game's five sound cues (16-bit PCM WAV, 44100 Hz, mono).
 
     python3 tools/gen_sounds.py [output folder, default app/sounds]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the sample word lists shipped with the program (app/samples/).
 
 Tangomasu-sample.tmd  a puzzle data file: 80 lines, the 40 words and then the 40 hints,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one SVG picture to a PNG of the given pixel size, so the icon can be installed in
 // the fixed sizes that desktops without SVG icon support still look for.
 //

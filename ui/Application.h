@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object's share of the program: its title, its help file and the help
 // command that hands a request to the help viewer (HelpViewer.cpp).

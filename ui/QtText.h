@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one crossing between the program's CP932 bytes and Qt's QString, at the widgets, and
 // between a path as a file dialog gives it and the program's FilePath.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data dialog: the word grid of 40 rows (word and hint), the accepted word table the
 // main window draws a game from, and the data file name shown in both windows' captions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main game window: the board of 25 cells, the answer box and its buttons, the hint
 // memo, the pictures, the toolbar, the menu and the status line. Its handlers carry out the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A save that keeps the file it replaces: the same file (its other names, its owner and its
 // permissions) with new contents, or the old contents whole when the save fails.

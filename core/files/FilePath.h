@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file's path as the system names it: the system's own string (wide on Windows, the file
 // system's bytes elsewhere), which is what every open uses, so any name the system has can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error codes and texts of failed file operations, as the error box shows them, and the
 // operating system's own error numbers they come from.

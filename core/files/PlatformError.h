@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the platform stand-ins raise when a file, a device or a player fails. The message is
 // the program's own text in CP932 bytes; the handler's guard shows it in the error box.

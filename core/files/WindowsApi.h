@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows API for the few files that call it, without the min and max macros
 // that would break std::min and std::max, and without its rarely used parts.

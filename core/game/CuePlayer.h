@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the game needs of one media player, so that the cues can be played by the real audio
 // back end (MediaPlayer.h) or by a test's recording stand-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's rules, free of widgets: laying out a board from the word table, judging an
 // answer, scoring the twelve lines, and picking hints. Each fact of a game is kept here once;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixed-size arrays indexed from 1, as the game's tables are numbered (cells 1..25, rows 1..40).
 

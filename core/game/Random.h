@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's pseudo-random generator: uniform, seeded from the clock at each new game, and
 // seedable by tests so that a board can be replayed exactly. Its own bounded draw keeps the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/game/SoundCues.h"
 
 const char* const SoundCues::FileNames[5] = {"pinpon.wav", "boo.wav", "bingo1.wav", "bingo2.wav",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The five sound cues and the rule by which they are played: a new cue stops every other
 // player, then rewinds and plays its own, so one cue sounds at a time and a repeated cue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exact Windows code page 932, both directions, from a generated table (tools/gen_cp932.py).
 // Plain C++: no locale, no iconv, no Qt converter, so every platform gives the same bytes.

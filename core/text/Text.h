@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's text: code page 932 (Shift-JIS) bytes in a std::string. Equality is byte
 // equality and lengths count bytes. QString appears only inside widgets (see QtText.h).

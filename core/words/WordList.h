@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data dialog's word list, rows 1..40 of a word and a hint, and the check that removes
 // duplicate words and packs the list.

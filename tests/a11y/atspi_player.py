@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A listener and player on the accessibility bus, as a screen reader is: it hears the events
 the program sends, reads the tree, and presses keys on the X display."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks what Orca said during the game, from its debug file: every announcement the listener
 heard (the result of each answer, the hints, the banners, the return to the title) and the
 text of the boxes that opened must be among Orca's speech, in the order they came.

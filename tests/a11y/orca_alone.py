@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts Debian's Orca as /usr/bin/orca does, with two differences for a test: it does not
 refuse to run when another Orca of the same user runs elsewhere on the machine (this one has
 its own session and accessibility bus and disturbs nobody), and its debug file is written line

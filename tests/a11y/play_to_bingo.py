@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A whole game played by keyboard alone, heard and read through the accessibility bus as a
 screen reader hears and reads it. Run by run_a11y_test.sh on a private bus and display.
 

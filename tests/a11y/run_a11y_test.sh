@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays a whole game through the accessibility bus, as a screen reader user does.
 #   run_a11y_test.sh events BUILD_DIR   the listener's checks (play_to_bingo.py)
 #   run_a11y_test.sh orca BUILD_DIR     the same game with Orca listening; then what Orca said

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cues through the default audio output, as the game plays them, and the check of what a
 // sound server received. Driven by tests/run_nullsink_test.sh, which runs a PulseAudio null
 // sink and records its monitor.

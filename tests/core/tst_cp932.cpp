@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CP932 codec against byte sequences whose Windows meaning is known, the encode-or-mark
 // for names the system gives, the full-stop rule of the error box, and the _sj literals the
 // program's texts are written with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word lists on disk: the line rules, the puzzle data file both ways, the version-2 import,
 // the I/O error messages with the codes the system's own calls give, the safe save and the
 // save name of an imported list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as the system names them: the bare name and the whole path in CP932 for captions and
 // the error box, with "?" where CP932 has no code, and files opened by the system's own name
 // whatever CP932 can spell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of play without a window: the distinct draw, a new board, judging an answer, the
 // twelve line sums with reach and bingo, the attempt counter and the hint walk.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word lists too large for the memory that is left: one that fits once opens, one that does
 // not fails with the error Windows gives and changes nothing. A program of its own, so that
 // no earlier test has left freed memory behind that a limit on new memory would not see.

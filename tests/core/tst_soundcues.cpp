@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cue table, the play rule and the set-up of the five players, through the recording
 // stand-in for the media player (tests/support/RecordingPlayer.h): every Open, Stop, Rewind and Play
 // lands in one log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word list check: duplicates go (the first occurrence keeps its hint), the rows with a
 // word move up in their order, and everything below them is emptied. Words are equal only
 // when their bytes are.

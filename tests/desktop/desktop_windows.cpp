@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's windows and boxes on a real X server, as Qt lays them out for the desktop named
 // by XDG_CURRENT_DESKTOP and at the scale of QT_SCALE_FACTOR: the yes/no box keeps はい on the
 // left on every desktop; the main window, the data dialog and the About box stand by one rule,

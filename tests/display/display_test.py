@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the real program on a real window system and looks at what it did there.
 
     display_test.py PROGRAM x11                  Xvfb alone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as a puzzle data file, as a version-2 word file and as CP932
 // text. Whatever a user can pick must load by the line rules or raise the error box's
 // exception; nothing may crash, hang or break the invariants checked here.

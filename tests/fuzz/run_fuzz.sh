@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs it for a bounded time, starting from the seeds in corpus/. Exits non-zero when the
 # fuzzer finds a crash, a leak, undefined behaviour or a broken invariant; the input that did

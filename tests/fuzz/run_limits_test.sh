@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The limits of a fuzz run as tests/fuzz/run_fuzz.sh sets them:
 #   wait   an input that waits 15 s for the CPU, as one can on a heavily loaded machine, is not a
 #          hang: the run still ends cleanly;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks an installed Tangomasu: every file in its place, the menu entry and the launcher
 # naming the installed program and its data folder by full paths, the metainfo file valid.
 #   check_installed_tree.sh ROOT PREFIX [BINDIR]

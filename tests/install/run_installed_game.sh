@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts an installed Tangomasu the way its menu entry does (in the entry's Path=, by the
 # entry's Exec=), under an X server of its own, and checks what a player meets first: no error
 # box, so the five sounds were found where it started, and the sample lists in the folder of

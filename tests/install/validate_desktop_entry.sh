@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The menu entry passes desktop-file-validate without a single remark: its hints (such as two
 # main categories, which some menus answer by listing the game twice) count as failures here.
 #   validate_desktop_entry.sh FILE.desktop

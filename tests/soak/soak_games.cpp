@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A thousand whole games through the real windows, offscreen: random word lists of valid
 // CP932 words and hints (duplicates and empty rows among them) typed into the data dialog,
 // then answers as a player gives them — hits, repeats, misses, empty answers, Esc, hint

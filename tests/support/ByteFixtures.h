@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt tests' side of the byte fixtures (GridFixtures.h holds the plain C++ side, which the
 // core's tests share): bytes as QByteArray and as a widget's text and back, readable QCOMPARE

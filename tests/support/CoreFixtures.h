@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the core's tests share: a fresh folder of their own, files written and read byte for
 // byte, the message a call raises, the current folder changed for one test, and readable

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codec's table of byte sequences whose Windows meaning is known, in both directions. The
 // codec's own tests and the Qt crossing's tests read the same rows, so that the crossing is held
 // to exactly what the codec does; plain C++, so that the Windows build of the core's tests (which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixtures that need nothing but the core, shared by the core's tests and the window tests:
 // bytes shown readably in a failure message, a grid whose every cell differs, and a write that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way the tests answer modal windows, as a person would: a run of answers given to
 // the modal windows in the order they come up, each told what the window showed. A window is

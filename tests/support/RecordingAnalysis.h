@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a recording of the cues is read, shared by the sound test (tests/audio) and the latency
 // benchmark (bench/bench_cues): a mono WAV file's samples, and where a recording sounds. A

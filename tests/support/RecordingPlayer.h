@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one stand-in media player of the tests and the benchmarks: the players one factory makes
 // write every Open, Stop, Rewind and Play into one log, so that the play rule can be read back

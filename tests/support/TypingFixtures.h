@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text sent to a widget the ways a person's typing arrives: an input method's commit (how
 // Japanese comes), an input method's composition, and a key event carrying text (a keyboard

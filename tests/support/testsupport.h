@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the test executables: the offscreen platform when no display is chosen, and a
 // fresh private runtime folder, so tests run the same in CI as on a desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: caption, texts, the place and size of every control, and how it closes (OK and
 // Enter close it with OK, the close box without, Esc not at all).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork compiled into the program: every picture, glyph and the icon loads from the
 // resources at its own size, the glyphs stay sharp at their 16 px size, the disabled glyphs
 // are greyed copies, and the larger pictures gain detail on a 200 % screen instead of being

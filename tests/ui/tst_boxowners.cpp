@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog and message box the game shows belongs to the window it was opened from: the
 // main window, or the data dialog for its own boxes and file dialogs. A window system keeps a
 // window above its owner by that link (X11's WM_TRANSIENT_FOR, Wayland's xdg_toplevel parent);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data dialog: its controls and their places, the grid's cells and editing keys, OK with
 // its 25-word rule, Cancel, clear all and the check, on the real dialog with real keys and
 // real message boxes.

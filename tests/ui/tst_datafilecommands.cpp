@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data dialog's file commands as a user meets them: open, save and the version-2 import
 // through the real file dialogs (typed names, the filter box, Cancel), the names and captions
 // they leave in both windows, the error box of a file that cannot be read or written, and the

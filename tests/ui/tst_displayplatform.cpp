@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of window system from the session's variables: X11 first where Wayland is there
 // too, with Wayland behind it; Qt's own choice everywhere else; the user's choice always.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data files' filter texts and how the file dialogs read them into their entries.
 
 #include "core/words/DataFiles.h"

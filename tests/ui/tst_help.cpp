@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer behind the Help menu: which topic each command opens, the window that stays
 // beside the game and is reused, the help file name, the "Help Topics" finder, and the shipped
 // pages themselves (every topic reachable from the contents and from the index).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help menu of the real game window: each item reaches the help viewer or the About box in
 // any game state and leaves the game as it was; the help file setting follows the menu (the
 // first Contents or Search sets "Tangomasu.HLP" for the rest of the run; help on help works

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a player meets it: the idle screen, the layout, quitting, starting and
 // abandoning a game through the real data dialog, a whole game with the keyboard, the sound
 // cues as recorded by stand-in players, the hint list and the answer box's byte limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five real cue files through the real OpenAL Soft mixer, rendered in-process by its
 // loopback device (no sound server, the same samples on every run), and the player's own
 // failures. What comes out is compared with what the file holds.

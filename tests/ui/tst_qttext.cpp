@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one crossing between the program's bytes and Qt's QString: exactly the codec in both
 // directions, and a dialog's path turned into the system's own path and back.
 

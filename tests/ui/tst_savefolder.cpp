@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the data dialog's save dialog starts for a user who may not write in the folder it
 // would show (the game started in its installed, read-only folder, or a list opened from
 // there): the user's documents folder, or the home folder where there is none, with the name

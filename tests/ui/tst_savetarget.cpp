@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save does to the file it saves over: only plain files are saved into (a device or a
 // named pipe is refused before anything is made), a name of any length the system allows is
 // saved over, and the file stays the same file: its other names, its owner and its permission

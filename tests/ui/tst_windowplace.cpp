@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one rule that places the main window, the data dialog and the About box: centred on the
 // screen, the top-left corner kept inside the screen's available area.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame of a fixed-border dialog (the data dialog, the About box, the message boxes): a
 // title bar with a close box, nothing to minimise or maximise, a size that cannot change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's own windows stand when they come up: the main window, the data dialog
 // and the About box, all by one rule.

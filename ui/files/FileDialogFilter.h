@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file dialog's filter text ("description|patterns|...|", CP932 bytes, as the program's
 // filters are written) read into the entries a QFileDialog shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A help book: the help shipped with the program (HTML pages built in as resources) as the
 // help viewer reads it, its pages in contents order and its keyword index, and the help file

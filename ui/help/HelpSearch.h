@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer's search: the full-text search of a book's topics and the folding by which
 // the search and the keyword filter compare text.

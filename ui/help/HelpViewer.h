@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer behind TApplication::HelpCommand: the contents and the topics of the
 // application's help file, and the page on using help, shown in the viewer's own windows

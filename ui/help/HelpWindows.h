@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer's two windows: the help window, a browser over a book's pages with buttons
 // for the topics, the contents, back and forward; and "Help Topics", with the contents, the

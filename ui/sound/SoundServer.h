@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's sound server (PulseAudio, or PipeWire's PulseAudio server) as the cues' back end:
 // each cue is uploaded once into the server's sample cache and played by name. The server mixes

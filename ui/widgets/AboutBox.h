@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box: the product name, the version, a rights line and a contact line beside the
 // application icon, shown modally by Execute.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows that the program is busy while a long file read runs on the one UI thread. Nothing is
 // shown for a read that ends within half a second; after that the mouse pointer becomes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three modal boxes the program asks and tells through, and the guard every event
 // handler runs in: a failure raised by the platform shows the error box and skips the rest

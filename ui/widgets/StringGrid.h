@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our stand-in for the classic string grid: a table of CP932 byte cells whose row 0 and
 // column 0 are fixed (grey, never edited, never scrolled) and whose other cells are edited in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our stand-ins for the classic desktop controls the two windows are built from: a bevelled
 // coloured panel with a caption, a button with a glyph, a toolbar speed button, a status bar
