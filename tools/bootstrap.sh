@@ -17,6 +17,8 @@ if [ "$mode" = test ]; then
     packages+=(pulseaudio pulseaudio-utils)
     # The installed tree's menu entry and metainfo file go through the desktop's validators.
     packages+=(desktop-file-utils appstream)
+    # The safe save's tests kill a save at chosen system calls.
+    packages+=(strace)
 fi
 
 install_missing "${packages[@]}"
