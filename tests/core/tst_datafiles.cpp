@@ -3,11 +3,12 @@
 // the I/O error messages with the codes the system's own calls give, the safe save and the
 // save name of an imported list.
 
-#include "core/words/DataFiles.h"
-#include "core/text/Cp932.h"
 #include "core/files/PlatformError.h"
 #include "core/files/TextFile.h"
+#include "core/text/Cp932.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/CoreFixtures.h"
+#include "tests/support/DataFileCases.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -21,7 +22,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using datafilecases::Lines;
 
 const Bytes NotFound = "ﾌｧｲﾙが見つかりません"_sj;
 const Bytes BadName = "不正なﾌｧｲﾙ名です"_sj;
@@ -132,38 +133,7 @@ TEST_F(DataFiles, OpenPlacesWordsThenHints) {
 
 // ---- the line rules
 
-struct LinesCase {
-    std::string name;
-    std::string content;
-    Lines lines; // every line of the file; later ones read empty
-};
-
-std::vector<LinesCase> LineRuleCases() {
-    std::vector<LinesCase> cases = {
-        {"CR LF", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
-        {"bare LF is text", "one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
-        {"CR alone", "one\rtwo\rthree", {"one", "two", "three"}},
-        {"LF after CR LF starts the next line", "one\r\n\ntwo\r\n", {"one", "\ntwo"}},
-        {"empty lines between", "one\r\n\r\n\rfour\r\n", {"one", "", "", "four"}},
-        {"LF CR", "one\n\rtwo", {"one\n", "two"}},
-        {"Ctrl-Z mid-line ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
-        {"Ctrl-Z at a line start", "one\r\n\x1Atwo\r\n", {"one"}},
-        {"Ctrl-Z first", "\x1Aone\r\ntwo\r\n", {}},
-        {"no last line end", "one\r\ntwo", {"one", "two"}},
-        {"empty file", "", {}},
-        {"NUL is text", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-    };
-    Lines many;
-    std::string manyText;
-    for (int k = 1; k <= 120; ++k) {
-        many.push_back("line" + std::to_string(k));
-        manyText += many.back() + "\r\n";
-    }
-    cases.push_back({"more than 80 lines", manyText, many});
-    cases.push_back({"fewer lines", manyText.substr(0, manyText.find("line11")),
-                     Lines(many.begin(), many.begin() + 10)});
-    return cases;
-}
+using datafilecases::LinesCase;
 
 class LineRules : public DataFiles, public testing::WithParamInterface<LinesCase> {};
 
@@ -191,7 +161,8 @@ TEST_P(LineRules, FileAndMemoryReadTheSameLines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFiles, LineRules, testing::ValuesIn(LineRuleCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(DataFiles, LineRules, testing::ValuesIn(datafilecases::LineRuleCases()),
+                         CaseName());
 
 // Files large enough to be read in more than one piece, with line ends and a Ctrl-Z falling
 // on either side of where one piece ends.
@@ -280,75 +251,20 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, Ver2WordCountTable,
                              return "lines" + CaseIdentifier(info.param.name);
                          });
 
-// "w3" means the word 3 of the file, "h3" the hint 3, "old" what the grid held.
-struct ImportCase {
-    std::string name;
-    std::string content;
-    int words;
-    Lines rowWords;
-    Lines rowHints;
-};
-
-std::vector<ImportCase> ImportCases() {
-    auto file = [](int words, int hints, int missingHint = 0) {
-        std::string content;
-        for (int k = 1; k <= words; ++k)
-            content += "\"w" + std::to_string(k) + "\"\r\n";
-        for (int k = 1; k <= hints + (missingHint ? 1 : 0); ++k) {
-            if (k != missingHint)
-                content += "\"h" + std::to_string(k) + "\"\r\n";
-        }
-        return content;
-    };
-    auto names = [](const char* prefix, int from, int to) {
-        Lines list;
-        for (int k = from; k <= to; ++k)
-            list.push_back(prefix + std::to_string(k));
-        return list;
-    };
-    auto old = [](int count) { return Lines(std::size_t(count), "old"); };
-    auto join = [](Lines a, const Lines& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
-    return {
-        {"30 words and hints", file(30, 30), 30, join(names("w", 1, 30), old(10)),
-         join(names("h", 1, 30), old(10))},
-        {"25 words into a full grid", file(25, 25), 25, join(names("w", 1, 25), old(15)),
-         join(names("h", 1, 25), old(15))},
-        {"25 lines", file(25, 0), 12, join(names("w", 1, 12), old(28)),
-         join(names("w", 13, 24), old(28))},
-        {"27 lines", file(27, 0), 14, join(names("w", 1, 14), old(26)),
-         join(join(names("w", 15, 27), {""}), old(26))},
-        {"30 words, hint 7 missing", file(30, 29, 7), 30, join(names("w", 1, 30), old(10)),
-         join(join(join(names("h", 1, 6), names("h", 8, 30)), {""}), old(10))},
-        {"29 words, a hint missing", file(29, 28), 28, join(names("w", 1, 28), old(12)),
-         join(join({"w29"}, names("h", 1, 27)), old(12))},
-        {"one line", "\"alone\"\r\n", 0, old(40), old(40)},
-        {"empty file", "", 0, old(40), old(40)},
-        {"only empty lines", "\r\n\r\n\r\n\"a\"\r\n\r\n", 0, old(40), old(40)},
-        {"bare LF: one line", "\"w1\"\n\"h1\"\n", 0, old(40), old(40)},
-    };
-}
+using datafilecases::ImportCase;
 
 class Ver2Import : public DataFiles, public testing::WithParamInterface<ImportCase> {};
 
 TEST_P(Ver2Import, StoresNWordsAndHints) {
     const FilePath path = Path("import.tmw");
     WriteRaw(path, GetParam().content);
-    WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
-        grid.Words[row] = "old";
-        grid.Hints[row] = "old";
-    }
+    WordGrid grid = datafilecases::GridBeforeImport();
     EXPECT_EQ(ImportVer2File(path, grid), GetParam().words);
-    for (int row = 1; row <= WordRows; ++row) {
-        EXPECT_EQ(grid.Words[row], GetParam().rowWords[row - 1]) << "word of row " << row;
-        EXPECT_EQ(grid.Hints[row], GetParam().rowHints[row - 1]) << "hint of row " << row;
-    }
+    EXPECT_EQ(grid, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFiles, Ver2Import, testing::ValuesIn(ImportCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(DataFiles, Ver2Import, testing::ValuesIn(datafilecases::ImportCases()),
+                         CaseName());
 
 struct TextCase {
     std::string name;

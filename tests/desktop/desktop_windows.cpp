@@ -12,14 +12,15 @@
 // TANGOMASU_WINDOW_MANAGER naming one (openbox), that window manager frames the windows and
 // keeps its own work area, and the test reads what it offers on each window.
 
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/widgets/AboutBox.h"
-#include "ui/Application.h"
 #include "ui/widgets/MessageBoxes.h"
-#include "ui/QtText.h"
 #include "ui/widgets/Widgets.h"
 
+#include "tests/support/ByteFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
 #include "tests/support/testsupport.h"
@@ -41,10 +42,6 @@
 namespace {
 
 constexpr int ScreenWidth = 1024, ScreenHeight = 768, PanelHeight = 24;
-
-QString Sj(const char* utf8) {
-    return toQString(operator""_sj(utf8, std::strlen(utf8)));
-}
 
 // --- The private X server ---
 

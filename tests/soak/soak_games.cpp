@@ -9,11 +9,11 @@
 //
 // SOAK_GAMES (default 1000) and SOAK_SEED (default fixed) change the run.
 
+#include "core/text/Cp932.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
-#include "ui/Application.h"
-#include "core/text/Cp932.h"
-#include "ui/QtText.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
@@ -204,26 +204,19 @@ private:
                 std::printf("modal %s \"%s\"\n", modal->metaObject()->className(),
                             qPrintable(modal->windowTitle()));
             const auto* box = qobject_cast<QMessageBox*>(modal);
-            QString wrong;
-            if (step.kind == DataDialog && !qobject_cast<TTangomasuData*>(modal)) {
-                wrong = QStringLiteral("the data dialog was expected");
-            } else if (step.kind == Box) {
+            bool expected = true;
+            QString what = QStringLiteral("the data dialog");
+            if (step.kind == DataDialog) {
+                expected = qobject_cast<TTangomasuData*>(modal) != nullptr;
+            } else {
                 const Bytes text = box ? fromQString(box->text()).value_or(Bytes()) : Bytes();
-                if (!box || text.compare(0, step.textStart.size(), step.textStart) != 0)
-                    wrong =
-                        QStringLiteral("a box \"%1\" was expected").arg(toQString(step.textStart));
+                expected = box && text.compare(0, step.textStart.size(), step.textStart) == 0;
+                what = QStringLiteral("a box \"%1\"").arg(toQString(step.textStart));
             }
-            if (wrong.isEmpty()) {
+            if (IsExpectedModal(modal, expected, *run, what))
                 step.act(modal);
-                return;
-            }
-            run->problems << wrong + QStringLiteral(": \"%1\" %2")
-                                         .arg(modal->windowTitle(), box ? box->text() : QString());
-            run->answers.resize(std::size_t(run->answered));
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
             else
-                modal->close();
+                run->answers.resize(std::size_t(run->answered));
         };
     }
 

@@ -4,10 +4,10 @@
 // core's tests share): bytes as QByteArray and as a widget's text and back, readable QCOMPARE
 // failures for byte strings and word grids, and files written and read byte for byte.
 
-#include "core/words/WordList.h"
-#include "ui/QtText.h"
 #include "core/text/Text.h"
+#include "core/words/WordList.h"
 #include "tests/support/GridFixtures.h"
+#include "ui/QtText.h"
 
 #include <QByteArray>
 #include <QFile>

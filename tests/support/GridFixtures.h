@@ -4,8 +4,8 @@
 // bytes shown readably in a failure message, a grid whose every cell differs, and a write that
 // fails as a full disk does.
 
-#include "core/words/WordList.h"
 #include "core/files/TextFile.h"
+#include "core/words/WordList.h"
 
 #include <cerrno>
 #include <string>

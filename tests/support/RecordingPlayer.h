@@ -5,9 +5,9 @@
 // in order; a file or the whole device can be made to fail. Plain C++: the core's tests use it
 // as the window tests do.
 
-#include "core/game/SoundCues.h"
-#include "core/game/CuePlayer.h"
 #include "core/files/FilePath.h"
+#include "core/game/CuePlayer.h"
+#include "core/game/SoundCues.h"
 #include "core/text/Text.h"
 
 #include <filesystem>

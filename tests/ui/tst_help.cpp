@@ -3,11 +3,12 @@
 // beside the game and is reused, the help file name, the "Help Topics" finder, and the shipped
 // pages themselves (every topic reachable from the contents and from the index).
 
+#include "tests/support/HelpFixtures.h"
 #include "tests/support/TypingFixtures.h"
-#include "ui/Application.h"
-#include "ui/help/HelpViewer.h"
-#include "ui/QtText.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/help/HelpViewer.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -27,14 +28,6 @@
 #include <memory>
 
 namespace {
-
-QString PageShown() {
-    THelpWindow* window = HelpViewer::Window();
-    if (window == nullptr)
-        return {};
-    const QUrl source = window->Browser()->source();
-    return source.isEmpty() ? QString() : source.fileName();
-}
 
 // Japanese reaches a widget as an input method's commit, as it does from a real IME.
 QString ReadShipped(const QString& name) {

@@ -4,13 +4,14 @@
 // first Contents or Search sets "Tangomasu.HLP" for the rest of the run; help on help works
 // before either).
 
+#include "tests/support/HelpFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
-#include "ui/TangomasuMainUnit.h"
-#include "ui/widgets/AboutBox.h"
-#include "ui/Application.h"
-#include "ui/help/HelpViewer.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/help/HelpViewer.h"
+#include "ui/widgets/AboutBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +21,6 @@
 #include <memory>
 
 namespace {
-
-QString PageShown() {
-    THelpWindow* window = HelpViewer::Window();
-    return window ? window->Browser()->source().fileName() : QString();
-}
 
 // What the Help menu must leave alone.
 struct GameSnapshot {

@@ -3,12 +3,12 @@
 // abandoning a game through the real data dialog, a whole game with the keyboard, the sound
 // cues as recorded by stand-in players, the hint list and the answer box's byte limit.
 
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
-#include "ui/widgets/Accessibility.h"
-#include "ui/Application.h"
 #include "ui/sound/MediaPlayer.h"
-#include "ui/QtText.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
@@ -69,18 +69,12 @@ using ModalScript = ModalRunState;
 
 std::function<void(QWidget*)> Checked(ModalStep step, ModalScript* script) {
     return [step = std::move(step), script](QWidget* modal) {
+        const bool wantsDialog = step.target == ModalStep::DataDialog;
         const bool isDialog = qobject_cast<TTangomasuData*>(modal) != nullptr;
-        if (isDialog == (step.target == ModalStep::DataDialog)) {
+        if (IsExpectedModal(modal, isDialog == wantsDialog, *script,
+                            wantsDialog ? QStringLiteral("the data dialog")
+                                        : QStringLiteral("a box")))
             step.act(modal);
-            return;
-        }
-        const SeenBox& seen = script->seen.back();
-        script->problems
-            << QStringLiteral("unexpected window \"%1\" (%2)").arg(seen.title, seen.text);
-        if (isDialog)
-            static_cast<QDialog*>(modal)->reject();
-        else
-            modal->close();
     };
 }
 
