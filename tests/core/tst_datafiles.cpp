@@ -24,11 +24,11 @@ namespace {
 
 using datafilecases::Lines;
 
-const Bytes NotFound = "ﾌｧｲﾙが見つかりません"_sj;
-const Bytes BadName = "不正なﾌｧｲﾙ名です"_sj;
-const Bytes TooMany = "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます"_sj;
-const Bytes Denied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
-const Bytes DiskFull =
+const Bytes kNotFound = "ﾌｧｲﾙが見つかりません"_sj;
+const Bytes kBadName = "不正なﾌｧｲﾙ名です"_sj;
+const Bytes kTooMany = "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます"_sj;
+const Bytes kDenied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
+const Bytes kDiskFull =
     "I/O \xB4\xD7\xB0 (112)"; // "I/O ｴﾗｰ (n)": half-width katakana, one byte each
 
 // The names of the files in `folder`, hidden ones included.
@@ -65,9 +65,9 @@ TEST_F(DataFiles, SaveThenOpenGivesTheSameGrid) {
 
     // Exactly 80 lines, each ended by CR LF: the words of rows 1..40, then their hints.
     std::string expected;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         expected += grid.Words[row] + "\r\n";
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         expected += grid.Hints[row] + "\r\n";
     EXPECT_EQ(ReadRaw(path), expected);
 
@@ -89,7 +89,7 @@ TEST_F(DataFiles, EveryByteButCrAndCtrlZRoundTrips) {
     WordGrid grid;
     grid.Words[1] = all;
     grid.Hints[1] = Bytes(all.rbegin(), all.rend());
-    for (int row = 2; row <= WordRows; ++row) {
+    for (int row = 2; row <= kWordRows; ++row) {
         grid.Words[row] = all.substr((row * 7) % all.size(), 7);
         grid.Hints[row] = all.substr((row * 11) % all.size(), 5);
     }
@@ -102,7 +102,7 @@ TEST_F(DataFiles, EveryByteButCrAndCtrlZRoundTrips) {
     const std::string disk = ReadRaw(path);
     EXPECT_TRUE(disk.starts_with(all + "\r\n"));
     std::size_t size = 0;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         size += grid.Words[row].size() + grid.Hints[row].size() + 4;
     EXPECT_EQ(disk.size(), size);
 }
@@ -111,11 +111,11 @@ TEST_F(DataFiles, OpenPlacesWordsThenHints) {
     const FilePath path = Path("words-only.tmd");
     // Words in lines 1..40 and no hint lines: every hint is emptied.
     std::string content;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         content += "w" + std::to_string(row) + "\r\n";
     WriteRaw(path, content);
     WordGrid expected;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         expected.Words[row] = "w" + std::to_string(row);
     EXPECT_EQ(ReadDataFile(path), expected);
 
@@ -143,8 +143,8 @@ TEST_P(LineRules, FileAndMemoryReadTheSameLines) {
     WriteRaw(path, GetParam().content);
 
     const DataFileLines read = ReadDataFileLines(path);
-    TextFileReader memory = TextFileReader::FromBytes(GetParam().content, DataFileLineCount);
-    for (int k = 1; k <= DataFileLineCount; ++k) {
+    TextFileReader memory = TextFileReader::FromBytes(GetParam().content, kDataFileLineCount);
+    for (int k = 1; k <= kDataFileLineCount; ++k) {
         const std::string expected = k <= int(lines.size()) ? lines[k - 1] : std::string();
         EXPECT_EQ(read[k], expected) << "file line " << k;
         EXPECT_EQ(memory.ReadLine(), expected) << "memory line " << k;
@@ -213,7 +213,7 @@ TEST_P(LongLines, AreReadWholeAcrossReads) {
     const FilePath path = Path("long.txt");
     WriteRaw(path, GetParam().content);
     const DataFileLines read = ReadDataFileLines(path);
-    for (int k = 1; k <= DataFileLineCount; ++k) {
+    for (int k = 1; k <= kDataFileLineCount; ++k) {
         const std::string expected = k <= int(lines.size()) ? lines[k - 1] : std::string();
         EXPECT_TRUE(read[k] == expected)
             << "line " << k << ": " << read[k].size() << " bytes, expected " << expected.size();
@@ -236,7 +236,7 @@ TEST_P(Ver2WordCountTable, IsHalfTheNonEmptyLinesHalvesToEven) {
     // The non-empty lines spread out between empty ones: only their number counts.
     DataFileLines lines;
     for (int k = 0; k < GetParam().nonEmpty; ++k)
-        lines[1 + (k * 37) % DataFileLineCount] = k % 3 == 0 ? "\"\"" : "\"x\"";
+        lines[1 + (k * 37) % kDataFileLineCount] = k % 3 == 0 ? "\"\"" : "\"x\"";
     EXPECT_EQ(Ver2WordCount(lines), GetParam().words);
 }
 
@@ -344,11 +344,11 @@ std::vector<ErrorCase> ErrorCases() {
     std::vector<ErrorCase> cases;
     for (const std::string command : {"open", "import", "save"}) {
         if (command != "save")
-            cases.push_back({command + " a missing file", command, "missing.tmd", NotFound});
+            cases.push_back({command + " a missing file", command, "missing.tmd", kNotFound});
         cases.push_back(
-            {command + " in a missing folder", command, "no-such-folder/list.tmd", BadName});
-        cases.push_back({command + " below a file", command, "plain.txt/list.tmd", BadName});
-        cases.push_back({command + " a directory", command, "folder.tmd", Denied});
+            {command + " in a missing folder", command, "no-such-folder/list.tmd", kBadName});
+        cases.push_back({command + " below a file", command, "plain.txt/list.tmd", kBadName});
+        cases.push_back({command + " a directory", command, "folder.tmd", kDenied});
     }
     return cases;
 }
@@ -394,26 +394,26 @@ TEST_P(ErrorMapping, GivesTheProgramsCodes) {
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, ErrorMapping,
 #ifdef _WIN32
-                         testing::Values(MappingCase{"file not found", 2, false, NotFound},
-                                         MappingCase{"path not found", 3, false, BadName},
-                                         MappingCase{"too many open files", 4, false, TooMany},
-                                         MappingCase{"access denied", 5, false, Denied},
-                                         MappingCase{"disk full", 112, false, DiskFull},
+                         testing::Values(MappingCase{"file not found", 2, false, kNotFound},
+                                         MappingCase{"path not found", 3, false, kBadName},
+                                         MappingCase{"too many open files", 4, false, kTooMany},
+                                         MappingCase{"access denied", 5, false, kDenied},
+                                         MappingCase{"disk full", 112, false, kDiskFull},
                                          MappingCase{"sharing violation", 32, false,
                                                      "I/O \xB4\xD7\xB0 (32)"}),
 #else
                          testing::Values(
-                             MappingCase{"ENOENT", ENOENT, false, NotFound},
-                             MappingCase{"ENOENT, folder missing", ENOENT, true, BadName},
-                             MappingCase{"ENOTDIR", ENOTDIR, false, BadName},
-                             MappingCase{"EMFILE", EMFILE, false, TooMany},
-                             MappingCase{"ENFILE", ENFILE, false, TooMany},
-                             MappingCase{"EACCES", EACCES, false, Denied},
-                             MappingCase{"EPERM", EPERM, false, Denied},
-                             MappingCase{"EROFS", EROFS, false, Denied},
-                             MappingCase{"EISDIR", EISDIR, false, Denied},
-                             MappingCase{"ENOSPC", ENOSPC, false, DiskFull},
-                             MappingCase{"EDQUOT", EDQUOT, false, DiskFull},
+                             MappingCase{"ENOENT", ENOENT, false, kNotFound},
+                             MappingCase{"ENOENT, folder missing", ENOENT, true, kBadName},
+                             MappingCase{"ENOTDIR", ENOTDIR, false, kBadName},
+                             MappingCase{"EMFILE", EMFILE, false, kTooMany},
+                             MappingCase{"ENFILE", ENFILE, false, kTooMany},
+                             MappingCase{"EACCES", EACCES, false, kDenied},
+                             MappingCase{"EPERM", EPERM, false, kDenied},
+                             MappingCase{"EROFS", EROFS, false, kDenied},
+                             MappingCase{"EISDIR", EISDIR, false, kDenied},
+                             MappingCase{"ENOSPC", ENOSPC, false, kDiskFull},
+                             MappingCase{"EDQUOT", EDQUOT, false, kDiskFull},
                              MappingCase{"EIO", EIO, false, "I/O \xB4\xD7\xB0 (1117)"},
                              MappingCase{"ENAMETOOLONG", ENAMETOOLONG, false,
                                          "I/O \xB4\xD7\xB0 (206)"},
@@ -433,8 +433,8 @@ TEST_F(DataFiles, FailedSaveKeepsTheEarlierFile) {
     huge.Hints[3] = Bytes(1 << 20, 'z');
     for (const WordGrid& grid : {NumberedGrid("new"), huge}) {
         {
-            WriteFaultScope diskFull(DiskFullError);
-            EXPECT_EQ(RaisedMessage([&] { WriteDataFile(path, grid); }), DiskFull);
+            WriteFaultScope diskFull(kDiskFullError);
+            EXPECT_EQ(RaisedMessage([&] { WriteDataFile(path, grid); }), kDiskFull);
         }
         EXPECT_EQ(ReadRaw(path), before);
         // Nothing is left behind: the temporary file went with the failed save.
@@ -460,7 +460,7 @@ TEST_F(DataFiles, FailedImportLeavesTheGrid) {
     // A file that is there but cannot be read as a file (a directory) leaves the grid whole.
     std::filesystem::create_directory(Path("import-dir.tmw").Native());
     WordGrid grid = NumberedGrid("keep");
-    EXPECT_EQ(RaisedMessage([&] { ImportVer2File(Path("import-dir.tmw"), grid); }), Denied);
+    EXPECT_EQ(RaisedMessage([&] { ImportVer2File(Path("import-dir.tmw"), grid); }), kDenied);
     EXPECT_EQ(grid, NumberedGrid("keep"));
 }
 
@@ -536,7 +536,7 @@ TEST_F(DataFiles, SampleLists) {
     const WordGrid grid = ReadDataFile(tmd);
     std::set<Bytes> words;
     int count = 0;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         const Bytes& word = grid.Words[row];
         if (word.empty()) {
             EXPECT_TRUE(grid.Hints[row].empty()) << "row " << row;

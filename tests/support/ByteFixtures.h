@@ -47,7 +47,7 @@ template <> inline char* toString(const Bytes& bytes) {
 // The rows that hold anything, as row:word/hint.
 template <> inline char* toString(const WordGrid& grid) {
     QByteArray shown;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         if (!grid.Words[row].empty() || !grid.Hints[row].empty())
             shown += QByteArray::number(row) + ':' +
                      QByteArray::fromStdString(ShownBytes(grid.Words[row])) + '/' +

@@ -75,7 +75,7 @@ private:
 // The rows that hold anything, as row:word/hint.
 inline void PrintTo(const WordGrid& grid, std::ostream* out) {
     bool any = false;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         if (!grid.Words[row].empty() || !grid.Hints[row].empty()) {
             *out << row << ':' << ShownBytes(grid.Words[row]) << '/' << ShownBytes(grid.Hints[row])
                  << ' ';

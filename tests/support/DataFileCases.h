@@ -29,11 +29,11 @@ struct LinesCase {
 // 41..80 their hints; a missing line is an empty cell.
 inline WordGrid OpenedGrid(const Lines& lines) {
     WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         if (std::size_t(row) <= lines.size())
             grid.Words[row] = lines[std::size_t(row - 1)];
-        if (std::size_t(row + WordRows) <= lines.size())
-            grid.Hints[row] = lines[std::size_t(row + WordRows - 1)];
+        if (std::size_t(row + kWordRows) <= lines.size())
+            grid.Hints[row] = lines[std::size_t(row + kWordRows - 1)];
     }
     return grid;
 }
@@ -61,7 +61,7 @@ inline Lines Joined(Lines first, const Lines& second) {
 
 inline std::vector<LinesCase> LineRuleCases() {
     const Lines many = Numbered("line", 1, 120);
-    const Lines words = Numbered("fw", 1, WordRows);
+    const Lines words = Numbered("fw", 1, kWordRows);
     return {
         {"CR LF", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
         {"bare LF is text", "one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},

@@ -367,7 +367,7 @@ void TestDataFileCommands::cleanup() {
 }
 
 void TestDataFileCommands::FillGrid(const WordGrid& words) {
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         Grid()->SetCells(1, row, words.Words[row]);
         Grid()->SetCells(2, row, words.Hints[row]);
     }
@@ -375,7 +375,7 @@ void TestDataFileCommands::FillGrid(const WordGrid& words) {
 
 WordGrid TestDataFileCommands::GridWords() const {
     WordGrid words;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         words.Words[row] = Grid()->Cells(1, row);
         words.Hints[row] = Grid()->Cells(2, row);
     }
@@ -494,9 +494,9 @@ void TestDataFileCommands::saveThenOpenGivesTheSameGrid() {
 
     // The file: the 25 words from line 1, 15 empty lines, their hints, 15 empty lines.
     std::vector<Bytes> lines;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         lines.push_back(checked.Words[row]);
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         lines.push_back(checked.Hints[row]);
     QCOMPARE(ReadRaw(Path("list.tmd")), CrLfLines(lines));
     QVERIFY(!checked.Words[25].empty());
@@ -828,7 +828,7 @@ void TestDataFileCommands::mainWindowCaptionAtTheNextGame() {
     Application().MainForm = window.get();
     const auto forget = qScopeGuard([] { Application().MainForm = nullptr; });
     QCOMPARE(window->TangomasuData(), dialog);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         dialog->StringGrid1->SetCells(1, row, NumberedGrid("").Words[row]);
         dialog->StringGrid1->SetCells(2, row, NumberedGrid("").Hints[row]);
     }
@@ -886,7 +886,7 @@ void TestDataFileCommands::errorBoxes_data() {
     // A message that ends in ")" gets no full stop.
     QTest::newRow("save: full device")
         << "save"
-        << "full.tmd" << false << DiskFullError << Bytes("I/O ｴﾗｰ (112)"_sj);
+        << "full.tmd" << false << kDiskFullError << Bytes("I/O ｴﾗｰ (112)"_sj);
 }
 
 void TestDataFileCommands::errorBoxes() {
@@ -936,7 +936,7 @@ void TestDataFileCommands::failedSaveKeepsTheOldFile() {
 
     FillGrid(NumberedGrid("second"));
     {
-        WriteFaultScope fault(DiskFullError);
+        WriteFaultScope fault(kDiskFullError);
         Press(dialog_->SpeedButton3, {Choose(Path("list.tmd")), PressEnterOnBox()});
     }
     QCOMPARE(lastRun_.boxes.at(0).text, Q("I/O ｴﾗｰ (112)"_sj));

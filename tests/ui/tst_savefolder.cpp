@@ -183,7 +183,7 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
 
     TTangomasuData dialog;
     const WordGrid words = NumberedGrid("");
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         dialog.StringGrid1->SetCells(1, row, words.Words[row]);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Bytes AccessDenied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
+const Bytes kAccessDenied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
 
 struct stat StatOf(const fs::path& path) {
     struct stat info {};
@@ -154,7 +154,7 @@ void TestSaveTarget::refusesWhatIsNotAPlainFile() {
     const QStringList namesBefore = NamesIn(Folder());
 
     QCOMPARE(RaisedMessage([&] { WriteDataFile(FilePath(target), NumberedGrid("new")); }),
-             AccessDenied);
+             kAccessDenied);
 
     const struct stat after = StatOf(node);
     QCOMPARE(after.st_mode, before.st_mode);
@@ -246,7 +246,7 @@ void TestSaveTarget::readOnlyFileOfTheUserRefused() {
     const int result = RunUnprivileged([&] {
         const Bytes message =
             RaisedMessage([&] { WriteDataFile(FilePath(path), NumberedGrid("new")); });
-        return message == AccessDenied ? 0 : 2;
+        return message == kAccessDenied ? 0 : 2;
     });
     QCOMPARE(result, 0);
     QCOMPARE(ReadRaw(FilePath(path)), old);
