@@ -4,8 +4,8 @@
 // bytes shown readably in a failure message, a grid whose every cell differs, and a write that
 // fails as a full disk does.
 
-#include "core/words/WordList.h"
 #include "core/files/TextFile.h"
+#include "core/words/WordList.h"
 
 #include <cerrno>
 #include <string>
@@ -31,7 +31,7 @@ inline std::string ShownBytes(std::string_view bytes) {
 // A grid whose every cell is different, so that a swapped or shifted cell shows.
 inline WordGrid NumberedGrid(const char* prefix) {
     WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         grid.Words[row] = prefix + std::string("w") + std::to_string(row);
         grid.Hints[row] = prefix + std::string("h") + std::to_string(row);
     }
@@ -40,9 +40,9 @@ inline WordGrid NumberedGrid(const char* prefix) {
 
 // The system's own code for a full disk, as a write fails with it.
 #ifdef _WIN32
-constexpr int DiskFullError = 112; // ERROR_DISK_FULL
+constexpr int kDiskFullError = 112; // ERROR_DISK_FULL
 #else
-constexpr int DiskFullError = ENOSPC;
+constexpr int kDiskFullError = ENOSPC;
 #endif
 
 // Every write fails with `osError` while the scope lasts.
