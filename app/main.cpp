@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tangomasu: a word bingo. The program entry makes the two windows and runs the game.
+// Tangomasu: a word bingo. The program entry sets up the toolkit (display platform, fonts,
+// Japanese texts) and shows the main window, which makes the data dialog at its first start
+// command; then it runs the game.
 
-#include "ui/TangomasuMainUnit.h"
 #include "ui/Application.h"
+#include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/Widgets.h"

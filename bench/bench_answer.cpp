@@ -10,9 +10,9 @@
 // output (a sound server must run); otherwise stand-ins record the requests, so the figure is
 // the game's own work.
 
+#include "ui/Application.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
-#include "ui/Application.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
@@ -71,7 +71,7 @@ private slots:
 
         // A game of 40 words through the real start command and data dialog.
         TTangomasuData* const dialog = window_->TangomasuData();
-        for (int row = 1; row <= WordRows; ++row) {
+        for (int row = 1; row <= kWordRows; ++row) {
             dialog->StringGrid1->SetCells(1, row, "word" + std::to_string(row));
             dialog->StringGrid1->SetCells(2, row, "hint" + std::to_string(row));
         }
@@ -105,7 +105,7 @@ private slots:
         const int cell = 1;
         Bytes word = game.CellWords[cell];
         if (kind == QLatin1String("repeat"))
-            word = game.CellWords[FreeCell];
+            word = game.CellWords[kFreeCell];
         else if (kind == QLatin1String("miss"))
             word = "nothing";
         else if (kind == QLatin1String("empty"))

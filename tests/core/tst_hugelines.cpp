@@ -3,8 +3,8 @@
 // not fails with the error Windows gives and changes nothing. A program of its own, so that
 // no earlier test has left freed memory behind that a limit on new memory would not see.
 
-#include "core/words/DataFiles.h"
 #include "core/files/PlatformError.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/CoreFixtures.h"
 
 #include <cstdio>
@@ -71,22 +71,22 @@ TEST_P(HugeLine, ThatFitsInMemoryOnceOpens) {
                     "shadow memory)";
 #else
     const bool import = GetParam();
-    constexpr std::size_t Size = 64u << 20;
-    std::string content(Size, 'q');
+    constexpr std::size_t kSize = 64u << 20;
+    std::string content(kSize, 'q');
     content[0] = '"';
     content.replace(content.size() - 8, 8, "\"\r\n\"h\"\r\n");
     const FilePath path = Path("fits.tmw");
     WriteRaw(path, content);
     content = std::string();
-    const int result = RunWithMemoryRoom(Size + Size / 2, [&] {
+    const int result = RunWithMemoryRoom(kSize + kSize / 2, [&] {
         try {
             WordGrid grid;
             if (import) {
                 ImportVer2File(path, grid);
-                return grid.Words[1].size() == Size - 7 - 2 && grid.Hints[1] == "h" ? 0 : 2;
+                return grid.Words[1].size() == kSize - 7 - 2 && grid.Hints[1] == "h" ? 0 : 2;
             }
             grid = ReadDataFile(path);
-            return grid.Words[1].size() == Size - 7 && grid.Words[2] == "\"h\"" ? 0 : 2;
+            return grid.Words[1].size() == kSize - 7 && grid.Words[2] == "\"h\"" ? 0 : 2;
         } catch (const PlatformError& error) {
             std::fprintf(stderr, "raised: %s\n", error.what());
             return 1;
@@ -103,12 +103,12 @@ TEST_P(HugeLine, TooLargeForMemoryFailsCleanly) {
                     "shadow memory)";
 #else
     const bool import = GetParam();
-    constexpr std::size_t Size = 64u << 20;
+    constexpr std::size_t kSize = 64u << 20;
     const FilePath path = Path("too-large.tmw");
     WriteRaw(path, "");
-    std::filesystem::resize_file(path.Native(), Size); // NUL bytes, one line, no disk used
+    std::filesystem::resize_file(path.Native(), kSize); // NUL bytes, one line, no disk used
     const WordGrid before = NumberedGrid("kept");
-    const int result = RunWithMemoryRoom(Size / 2, [&] {
+    const int result = RunWithMemoryRoom(kSize / 2, [&] {
         WordGrid grid = before;
         try {
             if (import)

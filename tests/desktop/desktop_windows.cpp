@@ -12,14 +12,15 @@
 // TANGOMASU_WINDOW_MANAGER naming one (openbox), that window manager frames the windows and
 // keeps its own work area, and the test reads what it offers on each window.
 
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/widgets/AboutBox.h"
-#include "ui/Application.h"
 #include "ui/widgets/MessageBoxes.h"
-#include "ui/QtText.h"
 #include "ui/widgets/Widgets.h"
 
+#include "tests/support/ByteFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
 #include "tests/support/testsupport.h"
@@ -40,11 +41,7 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1024, ScreenHeight = 768, PanelHeight = 24;
-
-QString Sj(const char* utf8) {
-    return toQString(operator""_sj(utf8, std::strlen(utf8)));
-}
+constexpr int kScreenWidth = 1024, kScreenHeight = 768, kPanelHeight = 24;
 
 // --- The private X server ---
 
@@ -79,7 +76,7 @@ XServer StartXvfb() {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen =
-            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
@@ -214,7 +211,7 @@ bool SetWorkArea(const char* display) {
         return false;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const quint32 area[4] = {0, PanelHeight, ScreenWidth, ScreenHeight - PanelHeight};
+    const quint32 area[4] = {0, kPanelHeight, kScreenWidth, kScreenHeight - kPanelHeight};
     const xcb_atom_t workArea = Atom(c, "_NET_WORKAREA");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, workArea, XCB_ATOM_CARDINAL, 32, 4,
                         area);

@@ -33,7 +33,7 @@ inline std::string ShownBytes(std::string_view bytes) {
 // A grid whose every cell is different, so that a swapped or shifted cell shows.
 inline WordGrid NumberedGrid(const char* prefix) {
     WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         grid.Words[row] = prefix + std::string("w") + std::to_string(row);
         grid.Hints[row] = prefix + std::string("h") + std::to_string(row);
     }
@@ -52,9 +52,9 @@ inline WordGrid LargeGrid(const char* prefix, std::size_t cellBytes) {
 
 // The system's own code for a full disk, as a write fails with it.
 #ifdef _WIN32
-constexpr int DiskFullError = 112; // ERROR_DISK_FULL
+constexpr int kDiskFullError = 112; // ERROR_DISK_FULL
 #else
-constexpr int DiskFullError = ENOSPC;
+constexpr int kDiskFullError = ENOSPC;
 #endif
 
 // Every write fails with `osError` while the scope lasts.

@@ -3,16 +3,16 @@
 // its 25-word rule, Cancel, clear all and the check, on the real dialog with real keys and
 // real message boxes.
 
-#include "ui/TangomasuDataUnit.h"
-#include "ui/Application.h"
 #include "core/text/Cp932.h"
-#include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
-#include "ui/widgets/Widgets.h"
 #include "tests/support/ByteFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/TypingFixtures.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -50,7 +50,7 @@ struct NoBoxExpected {
 
 WordGrid SentinelTable() {
     WordGrid table;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         table.Words[row] = "old" + std::to_string(row);
         table.Hints[row] = "oldhint" + std::to_string(row);
     }
@@ -209,7 +209,7 @@ void TestDataDialog::creation() {
     QCOMPARE(Grid()->Cells(0, 0), "番号"_sj);
     QCOMPARE(Grid()->Cells(1, 0), "単語"_sj);
     QCOMPARE(Grid()->Cells(2, 0), "ヒント"_sj);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         QCOMPARE(Grid()->Cells(0, row), std::to_string(row));
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
@@ -607,7 +607,7 @@ void TestDataDialog::clearAllConfirmed() {
     AnswerNextBoxWithButton(QStringLiteral("Yes"), &seen);
     dialog_->BitBtn3->click();
     QVERIFY(seen.appeared);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
         QCOMPARE(Grid()->Cells(0, row), std::to_string(row));
@@ -647,7 +647,7 @@ void TestDataDialog::checkButtonPacksSilently() {
     QCOMPARE(Grid()->Cells(2, 1), Bytes("hb"));
     QCOMPARE(Grid()->Cells(1, 2), Bytes("a"));
     QVERIFY(Grid()->Cells(2, 2).empty());
-    for (int row = 3; row <= WordRows; ++row) {
+    for (int row = 3; row <= kWordRows; ++row) {
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
     }
@@ -1162,7 +1162,7 @@ void TestDataDialog::hugeCellShowsOnlyItsStart() {
 
 void TestDataDialog::benchmarkHugeCellPaint() {
     // Figures only: scrolling and painting a grid whose every word cell holds 2 MB.
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         Grid()->SetCells(1, row, Bytes(2 * 1000 * 1000, static_cast<char>('a' + row % 26)));
     ShowDialog();
     QScrollBar* bar = Grid()->verticalScrollBar();

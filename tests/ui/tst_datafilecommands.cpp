@@ -4,20 +4,21 @@
 // they leave in both windows, the error box of a file that cannot be read or written, and the
 // grid afterwards.
 
-#include "core/words/DataFiles.h"
-#include "ui/TangomasuDataUnit.h"
-#include "ui/TangomasuMainUnit.h"
-#include "ui/Application.h"
-#include "ui/widgets/BusyIndication.h"
-#include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
 #include "core/files/TextFile.h"
-#include "ui/widgets/Widgets.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/ByteFixtures.h"
+#include "tests/support/DataFileCases.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
 #include "tests/support/TypingFixtures.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/widgets/BusyIndication.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -48,19 +49,12 @@ void WriteList(const QString& path, const WordGrid& grid) {
     WriteDataFile(FilePathFromQString(path), grid);
 }
 
+using datafilecases::Hint;
+using datafilecases::Word;
+
 // Lines joined with CR LF after each.
 QByteArray CrLfLines(const std::vector<Bytes>& lines) {
-    QByteArray bytes;
-    for (const Bytes& line : lines)
-        bytes += Raw(line) + "\r\n";
-    return bytes;
-}
-
-Bytes Word(int k) {
-    return "単語"_sj + std::to_string(k);
-}
-Bytes Hint(int k) {
-    return "ﾋﾝﾄ"_sj + std::to_string(k);
+    return Raw(datafilecases::CrLfLines(lines));
 }
 
 // --- The modal windows a command opens, answered one after another ---
@@ -75,18 +69,11 @@ struct FileDialogSeen {
     QStringList modelFilters; // the patterns the file list was filtered with
 };
 
-// What a message box showed.
-struct BoxSeen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
 // A run of answers (ModalBoxes.h) with what the file dialogs and message boxes showed.
 struct ModalRun : ModalRunState {
     using Step = std::function<void(QWidget*, ModalRun&)>;
     std::vector<FileDialogSeen> dialogs;
-    std::vector<BoxSeen> boxes;
+    std::vector<SeenBox> boxes;
 };
 
 // Answers the modal windows that appear while it is alive, in order, one step each. A window
@@ -132,12 +119,7 @@ private:
 
 QFileDialog* AsFileDialog(QWidget* modal, ModalRun& run) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) {
-        run.problems << QStringLiteral("expected a file dialog, got %1 \"%2\"")
-                            .arg(modal->objectName(), modal->windowTitle());
-        modal->close();
-    }
-    return dialog;
+    return IsExpectedModal(modal, dialog, run, QStringLiteral("a file dialog")) ? dialog : nullptr;
 }
 
 void Note(QFileDialog* dialog, ModalRun& run) {
@@ -282,14 +264,9 @@ ModalRun::Step CancelFileDialog(int filterIndex = 0, QString typed = {}) {
 ModalRun::Step PressEnterOnBox() {
     return [](QWidget* modal, ModalRun& run) {
         auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            run.problems << QStringLiteral("expected a message box, got %1 \"%2\"")
-                                .arg(modal->objectName(), modal->windowTitle());
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+        if (!IsExpectedModal(modal, box, run, QStringLiteral("a message box")))
             return;
-        }
-        run.boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+        run.boxes.push_back(SeenOf(box));
         QTest::keyClick(box, Qt::Key_Return);
     };
 }
@@ -298,12 +275,9 @@ ModalRun::Step PressEnterOnBox() {
 // is queued: it may open a window of its own.
 ModalRun::Step PressInDataDialog(const char* button) {
     return [button](QWidget* modal, ModalRun& run) {
-        if (!qobject_cast<TTangomasuData*>(modal)) {
-            run.problems << QStringLiteral("expected the data dialog, got %1 \"%2\"")
-                                .arg(modal->objectName(), modal->windowTitle());
-            modal->close();
+        if (!IsExpectedModal(modal, qobject_cast<TTangomasuData*>(modal), run,
+                             QStringLiteral("the data dialog")))
             return;
-        }
         auto* target = modal->findChild<QAbstractButton*>(QString::fromLatin1(button));
         if (!target) {
             run.problems << QStringLiteral("no button ") + QString::fromLatin1(button);
@@ -393,7 +367,7 @@ void TestDataFileCommands::cleanup() {
 }
 
 void TestDataFileCommands::FillGrid(const WordGrid& words) {
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         Grid()->SetCells(1, row, words.Words[row]);
         Grid()->SetCells(2, row, words.Hints[row]);
     }
@@ -401,7 +375,7 @@ void TestDataFileCommands::FillGrid(const WordGrid& words) {
 
 WordGrid TestDataFileCommands::GridWords() const {
     WordGrid words;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         words.Words[row] = Grid()->Cells(1, row);
         words.Hints[row] = Grid()->Cells(2, row);
     }
@@ -520,9 +494,9 @@ void TestDataFileCommands::saveThenOpenGivesTheSameGrid() {
 
     // The file: the 25 words from line 1, 15 empty lines, their hints, 15 empty lines.
     std::vector<Bytes> lines;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         lines.push_back(checked.Words[row]);
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         lines.push_back(checked.Hints[row]);
     QCOMPARE(ReadRaw(Path("list.tmd")), CrLfLines(lines));
     QVERIFY(!checked.Words[25].empty());
@@ -706,36 +680,9 @@ void TestDataFileCommands::longReadShowsItIsBusy() {
 void TestDataFileCommands::openCases_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<WordGrid>("expected");
-
-    WordGrid wordsOnly = NumberedGrid("f");
-    QByteArray words;
-    for (int row = 1; row <= WordRows; ++row) {
-        words += Raw(wordsOnly.Words[row]) + "\r\n";
-        wordsOnly.Hints[row].clear();
-    }
-    QTest::newRow("words without hint lines") << words << wordsOnly;
-
-    WordGrid full = NumberedGrid("g");
-    std::vector<Bytes> lines;
-    for (int row = 1; row <= WordRows; ++row)
-        lines.push_back(full.Words[row]);
-    for (int row = 1; row <= WordRows; ++row)
-        lines.push_back(full.Hints[row]);
-    lines.push_back("line 81");
-    lines.push_back("line 82");
-    QTest::newRow("more than 80 lines") << CrLfLines(lines) << full;
-
-    WordGrid three;
-    three.Words[1] = "a\nb"; // a bare LF is a byte of the text
-    three.Words[2] = "ｶﾀｶﾅ"_sj;
-    three.Words[3] = "last";
-    QTest::newRow("three lines, the last without an end")
-        << QByteArray("a\nb\r\n" + Raw("ｶﾀｶﾅ"_sj) + "\rlast") << three;
-    QTest::newRow("empty file") << QByteArray() << WordGrid();
-    WordGrid beforeCtrlZ;
-    beforeCtrlZ.Words[1] = "one";
-    QTest::newRow("Ctrl-Z ends the file")
-        << QByteArray("one\r\n\x1Atwo\r\nthree\r\n") << beforeCtrlZ;
+    for (const datafilecases::LinesCase& row : datafilecases::LineRuleCases())
+        QTest::newRow(row.name.c_str())
+            << QByteArray::fromStdString(row.content) << datafilecases::OpenedGrid(row.lines);
 }
 
 void TestDataFileCommands::openCases() {
@@ -756,49 +703,9 @@ void TestDataFileCommands::importCases_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<WordGrid>("before");
     QTest::addColumn<WordGrid>("expected");
-
-    const auto quoted = [](const Bytes& text) { return "\"" + text + "\""; };
-    const WordGrid old = NumberedGrid("old");
-
-    {
-        std::vector<Bytes> lines;
-        WordGrid expected = old;
-        for (int k = 1; k <= 30; ++k) {
-            lines.push_back(quoted(Word(k)));
-            expected.Words[k] = Word(k);
-        }
-        for (int k = 1; k <= 30; ++k) {
-            lines.push_back(quoted(Hint(k)));
-            expected.Hints[k] = Hint(k);
-        }
-        QTest::newRow("30 quoted words and 30 hints") << CrLfLines(lines) << old << expected;
-    }
-    {
-        std::vector<Bytes> lines;
-        WordGrid expected = old;
-        for (int k = 1; k <= 25; ++k) {
-            lines.push_back(quoted(Word(k)));
-            expected.Words[k] = Word(k);
-        }
-        for (int k = 1; k <= 25; ++k) {
-            lines.push_back(quoted(Hint(k)));
-            expected.Hints[k] = Hint(k);
-        }
-        // Rows 26..40 of the 40-word list stay.
-        QTest::newRow("25 words into a grid of 40") << CrLfLines(lines) << old << expected;
-    }
-    QTest::newRow("one line: N = 0, nothing changes") << CrLfLines({quoted("alone")}) << old << old;
-    QTest::newRow("no line at all") << QByteArray() << old << old;
-    {
-        // Empty texts: a two-byte line (the delimiters) and a one-byte line.
-        WordGrid expected = old;
-        expected.Words[1] = "";
-        expected.Words[2] = "";
-        expected.Hints[1] = "h1";
-        expected.Hints[2] = "h2";
-        QTest::newRow("empty texts")
-            << CrLfLines({"\"\"", "x", quoted("h1"), quoted("h2")}) << old << expected;
-    }
+    for (const datafilecases::ImportCase& row : datafilecases::ImportCases())
+        QTest::newRow(row.name.c_str()) << QByteArray::fromStdString(row.content)
+                                        << datafilecases::GridBeforeImport() << row.expected;
 }
 
 void TestDataFileCommands::importCases() {
@@ -921,7 +828,7 @@ void TestDataFileCommands::mainWindowCaptionAtTheNextGame() {
     Application().MainForm = window.get();
     const auto forget = qScopeGuard([] { Application().MainForm = nullptr; });
     QCOMPARE(window->TangomasuData(), dialog);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         dialog->StringGrid1->SetCells(1, row, NumberedGrid("").Words[row]);
         dialog->StringGrid1->SetCells(2, row, NumberedGrid("").Hints[row]);
     }
@@ -979,7 +886,7 @@ void TestDataFileCommands::errorBoxes_data() {
     // A message that ends in ")" gets no full stop.
     QTest::newRow("save: full device")
         << "save"
-        << "full.tmd" << false << DiskFullError << Bytes("I/O ｴﾗｰ (112)"_sj);
+        << "full.tmd" << false << kDiskFullError << Bytes("I/O ｴﾗｰ (112)"_sj);
 }
 
 void TestDataFileCommands::errorBoxes() {
@@ -1029,7 +936,7 @@ void TestDataFileCommands::failedSaveKeepsTheOldFile() {
 
     FillGrid(NumberedGrid("second"));
     {
-        WriteFaultScope fault(DiskFullError);
+        WriteFaultScope fault(kDiskFullError);
         Press(dialog_->SpeedButton3, {Choose(Path("list.tmd")), PressEnterOnBox()});
     }
     QCOMPARE(lastRun_.boxes.at(0).text, Q("I/O ｴﾗｰ (112)"_sj));

@@ -8,16 +8,16 @@
 // process, split off before any thread exists; as any other user it runs as that user.
 
 #include "core/words/DataFiles.h"
-#include "ui/TangomasuDataUnit.h"
-#include "ui/Application.h"
-#include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
-#include "ui/widgets/Widgets.h"
 #include "tests/support/ByteFixtures.h"
 #include "tests/support/GridFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/TypingFixtures.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -31,9 +31,7 @@
 #include <memory>
 
 #ifndef _WIN32
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/Unprivileged.h"
 #endif
 
 namespace {
@@ -158,7 +156,7 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
     QFETCH(QString, first);
     QFETCH(QString, expectIn);
     QFETCH(QString, expectName);
-    QVERIFY2(::geteuid() != 0, "root may write anywhere");
+    QVERIFY2(!IsRoot(), "root may write anywhere");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -185,7 +183,7 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
 
     TTangomasuData dialog;
     const WordGrid words = NumberedGrid("");
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         dialog.StringGrid1->SetCells(1, row, words.Words[row]);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -221,18 +219,8 @@ int RunTests(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifndef _WIN32
-    if (::geteuid() == 0) {
-        constexpr uid_t Nobody = 65534;
-        constexpr gid_t NoGroup = 65534;
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child < 0)
-            return 1;
-        if (child == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0) {
-                std::fprintf(stderr, "FAIL: could not become the user nobody\n");
-                _exit(1);
-            }
+    if (IsRoot()) {
+        const int result = RunUnprivileged([&] {
             // Root's own folders are no place for this user's files.
             ::setenv("TMPDIR", "/tmp", 1);
             ::setenv("HOME", "/tmp", 1);
@@ -240,15 +228,10 @@ int main(int argc, char** argv) {
             ::unsetenv("XDG_CONFIG_HOME");
             ::unsetenv("XDG_CACHE_HOME");
             if (::chdir("/tmp") != 0)
-                _exit(1);
-            const int result = RunTests(argc, argv);
-            std::fflush(nullptr);
-            _exit(result);
-        }
-        int status = 0;
-        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return 1;
-        return WEXITSTATUS(status);
+                return 1;
+            return RunTests(argc, argv);
+        });
+        return result < 0 ? 1 : result;
     }
 #endif
     return RunTests(argc, argv);

@@ -290,9 +290,9 @@ void TStatusBar::SetPanelText(int panel, const Bytes& text) {
 
 // --- TImage ---
 
-TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool centered,
+TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool centred,
                QWidget* parent)
-    : QWidget(parent), artwork_(artwork), pictureSize_(pictureSize), centered_(centered) {
+    : QWidget(parent), artwork_(artwork), pictureSize_(pictureSize), centred_(centred) {
     setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -314,7 +314,7 @@ void TImage::paintEvent(QPaintEvent*) {
         picture_ = ArtworkPixmap(artwork_, pictureSize_, ratio);
     QPainter painter(this);
     QPoint at(0, 0);
-    if (centered_)
+    if (centred_)
         at = QPoint((width() - pictureSize_.width()) / 2, (height() - pictureSize_.height()) / 2);
     painter.drawPixmap(at, picture_);
 }

@@ -137,7 +137,7 @@ private:
 class TImage : public QWidget {
     Q_OBJECT
 public:
-    TImage(const char* name, const QString& artwork, QSize pictureSize, bool centered,
+    TImage(const char* name, const QString& artwork, QSize pictureSize, bool centred,
            QWidget* parent);
     // Starts rendering the picture on a worker thread, for a picture that is on screen from
     // the start: its first paint then finds it ready instead of rendering it.
@@ -149,7 +149,7 @@ protected:
 private:
     QString artwork_;
     QSize pictureSize_;
-    bool centered_;
+    bool centred_;
     QPixmap picture_;
     std::future<QImage> renderingAhead_;
 };
