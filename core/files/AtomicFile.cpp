@@ -27,7 +27,7 @@ std::atomic<int> lockWaitMilliseconds{5000};
 std::function<void()> beforeEachWrite; // set and cleared by a test while no save runs
 
 // How many links the system follows in one path before it gives up (Linux's limit).
-constexpr int LinkLimit = 40;
+constexpr int kLinkLimit = 40;
 
 // A save through a symbolic link replaces the file the link names and keeps the link. A link
 // that cannot be followed (a loop, a chain too long, one that cannot be read) is refused as
@@ -36,8 +36,8 @@ std::filesystem::path FollowLinks(const FilePath& given) {
     std::filesystem::path path = given.Native();
     std::error_code error;
     for (int depth = 0; std::filesystem::is_symlink(path, error); ++depth) {
-        if (depth == LinkLimit)
-            RaiseIoError(os_error::CantResolve, given);
+        if (depth == kLinkLimit)
+            RaiseIoError(os_error::kCantResolve, given);
         std::filesystem::path next = std::filesystem::read_symlink(path, error);
         if (error)
             RaiseIoError(error.value(), given);
@@ -50,37 +50,37 @@ std::filesystem::path FollowLinks(const FilePath& given) {
 // named so: "list.tmd.tangomasu-Ab3xYz" beside "list.tmd", so that a user who finds it knows
 // what it is; or, where that would pass the longest name a folder takes, "~tangomasu-Ab3xYz.tmd".
 // No other program makes such names, so one whose save has died can be told and removed.
-constexpr std::string_view Marker = ".tangomasu-";
-constexpr std::string_view ShortStart = "~tangomasu-";
-constexpr std::string_view ShortEnd = ".tmd";
-constexpr std::size_t LetterCount = 6;
+constexpr std::string_view kMarker = ".tangomasu-";
+constexpr std::string_view kShortStart = "~tangomasu-";
+constexpr std::string_view kShortEnd = ".tmd";
+constexpr std::size_t kLetterCount = 6;
 
-constexpr int Attempts = 100; // names already taken before giving up
+constexpr int kAttempts = 100; // names already taken before giving up
 
 // The longest name of one folder entry: 255 bytes on the usual POSIX file systems, 255 UTF-16
 // units on NTFS.
-constexpr std::size_t NameLimit = 255;
+constexpr std::size_t kNameLimit = 255;
 
 // A stray file of a dead save is left this long after it was last written, so that a save
 // between making its file and taking its lock is never taken for a dead one.
-constexpr double StrayAge = 10;
+constexpr double kStrayAge = 10;
 
 // The name of a new file in `folder` for the file `name`.
 std::filesystem::path NameFor(const std::filesystem::path& folder,
                               const std::filesystem::path& name) {
     using Native = std::filesystem::path::string_type;
     const std::string letters = fileio::RandomLetters();
-    const std::string suffix = std::string(Marker) + letters;
+    const std::string suffix = std::string(kMarker) + letters;
     Native candidate = name.native() + Native(suffix.begin(), suffix.end());
-    if (candidate.size() > NameLimit) {
-        const std::string shortName = std::string(ShortStart) + letters + std::string(ShortEnd);
+    if (candidate.size() > kNameLimit) {
+        const std::string shortName = std::string(kShortStart) + letters + std::string(kShortEnd);
         candidate = Native(shortName.begin(), shortName.end());
     }
     return folder / candidate;
 }
 
 bool AreLetters(std::string_view text) {
-    return text.size() == LetterCount && std::all_of(text.begin(), text.end(), [](char c) {
+    return text.size() == kLetterCount && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
            });
 }
@@ -89,14 +89,14 @@ bool AreLetters(std::string_view text) {
 bool IsSaveFileName(const std::filesystem::path& path) {
     const std::u8string name8 = path.filename().u8string();
     const std::string_view name(reinterpret_cast<const char*>(name8.data()), name8.size());
-    if (name.starts_with(ShortStart) && name.ends_with(ShortEnd) &&
+    if (name.starts_with(kShortStart) && name.ends_with(kShortEnd) &&
         AreLetters(
-            name.substr(ShortStart.size(), name.size() - ShortStart.size() - ShortEnd.size())))
+            name.substr(kShortStart.size(), name.size() - kShortStart.size() - kShortEnd.size())))
         return true;
-    if (name.size() <= Marker.size() + LetterCount)
+    if (name.size() <= kMarker.size() + kLetterCount)
         return false;
-    const std::string_view tail = name.substr(name.size() - Marker.size() - LetterCount);
-    return tail.starts_with(Marker) && AreLetters(tail.substr(Marker.size()));
+    const std::string_view tail = name.substr(name.size() - kMarker.size() - kLetterCount);
+    return tail.starts_with(kMarker) && AreLetters(tail.substr(kMarker.size()));
 }
 
 void RemoveFile(const FilePath& path) {
@@ -112,7 +112,7 @@ void RemoveStrayFiles(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::filesystem::path& path = entry.path();
         if (!IsSaveFileName(path) || !fileio::IsOwnPlainFile(path) ||
-            fileio::SecondsSinceWritten(path) < StrayAge)
+            fileio::SecondsSinceWritten(path) < kStrayAge)
             continue;
         // A copy of old contents that a record names waits for the user.
         if (!recordsRead) {
@@ -130,13 +130,13 @@ void RemoveStrayFiles(const std::filesystem::path& folder) {
 }
 
 Bytes SaveInProgressMessage(const FilePath& target) {
-    return IoErrorMessage(os_error::InUse, target) + ". 別の保存がこのﾌｧｲﾙに書き込み中です"_sj;
+    return IoErrorMessage(os_error::kInUse, target) + ". 別の保存がこのﾌｧｲﾙに書き込み中です"_sj;
 }
 
 AtomicFile::AtomicFile(const FilePath& target) : target_(FollowLinks(target)) {
     std::error_code error;
     if (std::filesystem::is_directory(target_.Native(), error))
-        RaiseIoError(os_error::IsDirectory, target_);
+        RaiseIoError(os_error::kIsDirectory, target_);
     const std::filesystem::path folder = target_.Native().parent_path();
     const std::filesystem::path name = target_.Native().filename();
     fileio::Status earlier;
@@ -148,7 +148,7 @@ AtomicFile::AtomicFile(const FilePath& target) : target_(FollowLinks(target)) {
         // Devices, named pipes and sockets are not files a list is saved in: a rename would
         // put a plain file in their place, and writing into one could block or reach hardware.
         if (earlier.kind != fileio::Kind::PlainFile)
-            RaiseIoError(os_error::AccessDenied, target_);
+            RaiseIoError(os_error::kAccessDenied, target_);
         // A file the user may not write is not replaced behind their back.
         if (earlier.writeRefused != 0)
             RaiseIoError(earlier.writeRefused, target_);
@@ -173,7 +173,7 @@ AtomicFile::AtomicFile(const FilePath& target) : target_(FollowLinks(target)) {
             inPlace = true;
             break;
         }
-        if (!fileio::NameTaken(failure) || attempt == Attempts)
+        if (!fileio::NameTaken(failure) || attempt == kAttempts)
             RaiseIoError(failure, target_);
     }
     if (!inPlace && replacing) {
@@ -228,7 +228,7 @@ void AtomicFile::BeginInPlace() {
     for (const std::filesystem::path& folder : folders) {
         if (folder != folders.front())
             RemoveStrayFiles(folder);
-        for (int attempt = 0; attempt <= Attempts; ++attempt) {
+        for (int attempt = 0; attempt <= kAttempts; ++attempt) {
             backup_ = FilePath(NameFor(folder, name));
             failure = copy.Open(backup_.Native(), fileio::Access::CreateNew);
             if (!fileio::NameTaken(failure))

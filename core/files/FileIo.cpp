@@ -28,7 +28,7 @@ namespace fileio {
 namespace {
 
 // Pieces of at most 1 GiB, which every system takes in one call.
-constexpr std::size_t MaxPiece = std::size_t{1} << 30;
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
 #ifndef _WIN32
 // Calls `call` again for as long as a signal interrupts it.
@@ -144,7 +144,7 @@ int File::Describe(Kind& kind, std::uint64_t& size) const {
 }
 
 int File::Read(char* into, std::size_t count, std::size_t& got) {
-    count = std::min(count, MaxPiece);
+    count = std::min(count, kMaxPiece);
 #ifdef _WIN32
     DWORD read = 0;
     if (!ReadFile(handle_, into, static_cast<DWORD>(count), &read, nullptr))
@@ -162,7 +162,7 @@ int File::Read(char* into, std::size_t count, std::size_t& got) {
 
 int File::WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::size_t piece = std::min(bytes.size(), MaxPiece);
+        const std::size_t piece = std::min(bytes.size(), kMaxPiece);
 #ifdef _WIN32
         DWORD written = 0;
         if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(piece), &written, nullptr))
@@ -172,7 +172,7 @@ int File::WriteAll(std::string_view bytes) {
         if (written < 0)
             return errno;
         if (written == 0)
-            return os_error::DiskFull; // nothing taken and no reason given: the disk is full
+            return os_error::kDiskFull; // nothing taken and no reason given: the disk is full
 #endif
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -260,12 +260,12 @@ bool InUse(const std::filesystem::path& path) {
 }
 
 int CopyContents(File& from, File& to, std::uint64_t& copied) {
-    constexpr std::size_t Chunk = std::size_t{1} << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(Chunk);
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
     copied = 0;
     for (;;) {
         std::size_t got = 0;
-        if (const int error = from.Read(buffer.get(), Chunk, got))
+        if (const int error = from.Read(buffer.get(), kChunk, got))
             return error;
         if (got == 0)
             return 0;
@@ -307,7 +307,7 @@ int Inspect(const std::filesystem::path& path, Status& status) {
                   : known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder
                                                                                 : Kind::PlainFile;
     if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
-        status.writeRefused = os_error::AccessDenied;
+        status.writeRefused = os_error::kAccessDenied;
     if (known)
         status.links = info.nNumberOfLinks;
     return 0;

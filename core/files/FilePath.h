@@ -18,7 +18,8 @@
 class FilePath {
 public:
     // The separator the system writes between folders: '\' on Windows, '/' elsewhere.
-    static constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    static constexpr char kSeparator =
+        static_cast<char>(std::filesystem::path::preferred_separator);
 
     FilePath() = default;
     explicit FilePath(std::filesystem::path native) : native_(std::move(native)) {}

@@ -31,16 +31,16 @@ int LastOsError();
 // The system's numbers for the failures the file functions find for themselves.
 namespace os_error {
 #ifdef _WIN32
-inline constexpr int AccessDenied = 5;   // ERROR_ACCESS_DENIED
-inline constexpr int IsDirectory = 5;    // what CreateFile says of a directory
-inline constexpr int DiskFull = 112;     // ERROR_DISK_FULL
-inline constexpr int InUse = 32;         // ERROR_SHARING_VIOLATION
-inline constexpr int CantResolve = 1921; // ERROR_CANT_RESOLVE_FILENAME: a loop of links
+inline constexpr int kAccessDenied = 5;   // ERROR_ACCESS_DENIED
+inline constexpr int kIsDirectory = 5;    // what CreateFile says of a directory
+inline constexpr int kDiskFull = 112;     // ERROR_DISK_FULL
+inline constexpr int kInUse = 32;         // ERROR_SHARING_VIOLATION
+inline constexpr int kCantResolve = 1921; // ERROR_CANT_RESOLVE_FILENAME: a loop of links
 #else
-inline constexpr int AccessDenied = EACCES;
-inline constexpr int IsDirectory = EISDIR;
-inline constexpr int DiskFull = ENOSPC;
-inline constexpr int InUse = EBUSY;
-inline constexpr int CantResolve = ELOOP;
+inline constexpr int kAccessDenied = EACCES;
+inline constexpr int kIsDirectory = EISDIR;
+inline constexpr int kDiskFull = ENOSPC;
+inline constexpr int kInUse = EBUSY;
+inline constexpr int kCantResolve = ELOOP;
 #endif
 } // namespace os_error

@@ -14,11 +14,11 @@
 namespace {
 
 // The first line of a record; a file without it is no record of ours.
-constexpr std::string_view Header = "Tangomasu in-place save 1\n";
-constexpr std::string_view RecordPrefix = "save-";
-constexpr std::string_view RecordEnding = ".rec";
+constexpr std::string_view kHeader = "Tangomasu in-place save 1\n";
+constexpr std::string_view kRecordPrefix = "save-";
+constexpr std::string_view kRecordEnding = ".rec";
 // A record is a few hundred bytes; anything longer is not one.
-constexpr std::size_t RecordLimit = 1 << 16;
+constexpr std::size_t kRecordLimit = 1 << 16;
 
 // Paths as UTF-8 text on Windows and as the file system's bytes elsewhere, NUL after each: a
 // POSIX name may hold a line break, never a NUL.
@@ -34,7 +34,7 @@ std::filesystem::path PathOf(std::string_view field) {
 bool IsRecordName(const std::filesystem::path& path) {
     const std::u8string name = path.filename().u8string();
     const std::string_view text(reinterpret_cast<const char*>(name.data()), name.size());
-    return text.starts_with(RecordPrefix) && text.ends_with(RecordEnding);
+    return text.starts_with(kRecordPrefix) && text.ends_with(kRecordEnding);
 }
 
 // The record at `path`, when it is one.
@@ -42,16 +42,16 @@ bool ReadRecord(const std::filesystem::path& path, LeftoverSave& save) {
     fileio::File file;
     if (file.Open(path, fileio::Access::Read) != 0)
         return false;
-    std::string content(RecordLimit, '\0');
+    std::string content(kRecordLimit, '\0');
     std::size_t size = 0;
     for (std::size_t got = 1; got != 0 && size < content.size(); size += got)
         if (file.Read(content.data() + size, content.size() - size, got) != 0)
             return false;
     content.resize(size);
     std::string_view rest(content);
-    if (!rest.starts_with(Header))
+    if (!rest.starts_with(kHeader))
         return false;
-    rest.remove_prefix(Header.size());
+    rest.remove_prefix(kHeader.size());
     std::string_view fields[3];
     for (std::string_view& field : fields) {
         const std::size_t end = rest.find('\0');
@@ -140,14 +140,14 @@ void PutBack(const LeftoverSave& save) {
     // Held while the contents go back, so that another start of the program leaves it alone.
     fileio::File record;
     if (record.Open(save.record, fileio::Access::Read) != 0 || !record.TryLock())
-        RaiseIoError(os_error::InUse, save.target);
+        RaiseIoError(os_error::kInUse, save.target);
     fileio::File copy, target;
     if (const int error = copy.Open(save.copy.Native(), fileio::Access::Read))
         RaiseIoError(error, save.copy);
     if (const int error = target.Open(save.target.Native(), fileio::Access::WriteExisting))
         RaiseIoError(error, save.target);
     if (!target.TryLock())
-        RaiseIoError(os_error::InUse, save.target);
+        RaiseIoError(os_error::kInUse, save.target);
     std::uint64_t copied = 0;
     int error = fileio::CopyContents(copy, target, copied);
     if (error == 0)
@@ -179,7 +179,7 @@ bool RecoveryRecord::Write(const FilePath& target, const FilePath& copy) {
     std::filesystem::create_directories(folder, error);
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = folder /
-                (std::string(RecordPrefix) + fileio::RandomLetters() + std::string(RecordEnding));
+                (std::string(kRecordPrefix) + fileio::RandomLetters() + std::string(kRecordEnding));
         const int failure = file_.Open(path_, fileio::Access::CreateNew);
         if (failure == 0)
             break;
@@ -192,7 +192,7 @@ bool RecoveryRecord::Write(const FilePath& target, const FilePath& copy) {
     const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-    const std::string content = std::string(Header) + Field(target.Native()) +
+    const std::string content = std::string(kHeader) + Field(target.Native()) +
                                 Field(copy.Native()) + std::to_string(now) + '\0';
     if (!file_.TryLock() || file_.WriteAll(content) != 0 || file_.Sync() != 0) {
         Remove();

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Cells of 20 kB: a save takes some 30 writes of its own besides the copy of the old list.
-constexpr std::size_t CellBytes = 20000;
+constexpr std::size_t kCellBytes = 20000;
 
 std::set<std::string> NamesIn(const fs::path& folder) {
     std::set<std::string> names;
@@ -65,8 +65,8 @@ protected:
 #else
         ::setenv("XDG_STATE_HOME", state.c_str(), 1);
 #endif
-        old_ = LargeGrid("old", CellBytes);
-        new_ = LargeGrid("new", CellBytes);
+        old_ = LargeGrid("old", kCellBytes);
+        new_ = LargeGrid("new", kCellBytes);
         oldBytes_ = BytesOf(old_, dir_);
         newBytes_ = BytesOf(new_, dir_);
     }
@@ -94,8 +94,8 @@ protected:
     // A torn file: a save in place fails part-way, and so does putting the old list back.
     void TearTheList() {
         PutOldList(true);
-        atomicfile_testing::FailWritesWith(DiskFullError, 100000);
-        atomicfile_testing::FailRestoresWith(DiskFullError);
+        atomicfile_testing::FailWritesWith(kDiskFullError, 100000);
+        atomicfile_testing::FailRestoresWith(kDiskFullError);
         EXPECT_NE(RaisedMessage([&] { WriteDataFile(Target(), new_); }), "<nothing raised>");
         atomicfile_testing::FailWritesWith(0);
         atomicfile_testing::FailRestoresWith(0);
@@ -173,7 +173,7 @@ TEST_F(SafeSave, ARunningSavesRecordAndCopyAreLeftAlone) {
 // saves share an advisory lock.
 TEST_F(SafeSave, ASecondSaveWaitsForTheFirst) {
     PutOldList(true);
-    const WordGrid other = LargeGrid("other", CellBytes);
+    const WordGrid other = LargeGrid("other", kCellBytes);
     std::atomic<bool> started{false};
     std::thread second;
     Bytes secondMessage = "<not run>";
@@ -293,8 +293,8 @@ std::string Acl(std::initializer_list<std::array<unsigned, 3>> entries) {
     }
     return bytes;
 }
-constexpr unsigned UserObj = 1, User = 2, GroupObj = 4, Mask = 0x10, Other = 0x20;
-constexpr unsigned NoId = 0xFFFFFFFF, Nobody = 65534;
+constexpr unsigned kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20;
+constexpr unsigned kNoId = 0xFFFFFFFF, kNobody = 65534;
 
 std::string Attribute(const fs::path& path, const char* name) {
     char value[256];
@@ -306,14 +306,14 @@ std::string Attribute(const fs::path& path, const char* name) {
 // "user.x", and its group gets no more than it had, whether the save replaces it or writes in
 // place; a folder's default list does not reach it.
 TEST_F(SafeSave, TheAccessListAndAttributesAreKept) {
-    const std::string acl = Acl({{UserObj, 6, NoId},
-                                 {User, 6, Nobody},
-                                 {GroupObj, 4, NoId},
-                                 {Mask, 6, NoId},
-                                 {Other, 0, NoId}});
+    const std::string acl = Acl({{kUserObj, 6, kNoId},
+                                 {kUser, 6, kNobody},
+                                 {kGroupObj, 4, kNoId},
+                                 {kMask, 6, kNoId},
+                                 {kOther, 0, kNoId}});
     // Every group member may write what is made in the folder.
     const std::string folderDefault =
-        Acl({{UserObj, 7, NoId}, {GroupObj, 7, NoId}, {Other, 7, NoId}});
+        Acl({{kUserObj, 7, kNoId}, {kGroupObj, 7, kNoId}, {kOther, 7, kNoId}});
     for (const bool linked : {false, true}) {
         PutOldList(linked);
         if (::setxattr(Target().Native().c_str(), "system.posix_acl_access", acl.data(), acl.size(),
@@ -370,7 +370,7 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             const std::string target = Target().Native().string();
-            const std::string cells = std::to_string(CellBytes);
+            const std::string cells = std::to_string(kCellBytes);
             ::execl(strace.c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e",
                     (std::string("trace=") + call).c_str(), "-e", ("inject=" + inject).c_str(),
                     TANGOMASU_SAVE_LIST, target.c_str(), "new", cells.c_str(),

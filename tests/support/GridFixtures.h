@@ -44,7 +44,7 @@ inline WordGrid NumberedGrid(const char* prefix) {
 // many writes.
 inline WordGrid LargeGrid(const char* prefix, std::size_t cellBytes) {
     WordGrid grid = NumberedGrid(prefix);
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         for (Bytes* cell : {&grid.Words[row], &grid.Hints[row]})
             cell->resize(std::max(cell->size(), cellBytes), static_cast<char>('a' + row % 26));
     return grid;
