@@ -103,6 +103,10 @@ Bytes IoErrorText(int code) {
     }
 }
 
+Bytes OutOfMemoryText() {
+    return "ﾒﾓﾘが不足しています"_sj;
+}
+
 Bytes IoErrorMessage(int osError, const FilePath& path) {
     return IoErrorText(IoErrorCode(osError, path));
 }

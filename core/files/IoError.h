@@ -19,6 +19,9 @@ int IoErrorCode(int osError, const FilePath& path);
 // "I/O ｴﾗｰ (code)". No full stop: the error box adds it.
 Bytes IoErrorText(int code);
 
+// The error box's text for a step that ran out of memory: "ﾒﾓﾘが不足しています".
+Bytes OutOfMemoryText();
+
 // IoErrorText(IoErrorCode(osError, path)).
 Bytes IoErrorMessage(int osError, const FilePath& path);
 
