@@ -298,6 +298,23 @@ class TestDesktopWindows : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window_));
     }
 
+    // The modal window `command` opens stands where the placement rule puts it, with the
+    // frame hints of a fixed dialog; it is closed again.
+    void CheckModalPlace(QAction* command) {
+        QPoint at, expected;
+        QString hints;
+        WhenModalAppears([&](QWidget* modal) {
+            QTest::qWait(50);
+            at = modal->frameGeometry().topLeft();
+            expected = ExpectedPlace(modal->screen(), modal->frameGeometry().size());
+            hints = FixedFrameProblems(modal);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        command->trigger();
+        QCOMPARE(at, expected);
+        QVERIFY2(hints.isEmpty(), qPrintable(hints));
+    }
+
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -372,34 +389,8 @@ private slots:
               window_->frameGeometry().height(), window_->frameGeometry().x(),
               window_->frameGeometry().y());
     }
-    void dataDialogPlace() {
-        QPoint at, expected;
-        QString hints;
-        WhenModalAppears([&](QWidget* dialog) {
-            QTest::qWait(50);
-            at = dialog->frameGeometry().topLeft();
-            expected = ExpectedPlace(dialog->screen(), dialog->frameGeometry().size());
-            hints = FixedFrameProblems(dialog);
-            static_cast<QDialog*>(dialog)->reject();
-        });
-        window_->New1->trigger();
-        QCOMPARE(at, expected);
-        QVERIFY2(hints.isEmpty(), qPrintable(hints));
-    }
-    void aboutBoxPlace() {
-        QPoint at, expected;
-        QString hints;
-        WhenModalAppears([&](QWidget* box) {
-            QTest::qWait(50);
-            at = box->frameGeometry().topLeft();
-            expected = ExpectedPlace(box->screen(), box->frameGeometry().size());
-            hints = FixedFrameProblems(box);
-            static_cast<QDialog*>(box)->accept();
-        });
-        window_->About1->trigger();
-        QCOMPARE(at, expected);
-        QVERIFY2(hints.isEmpty(), qPrintable(hints));
-    }
+    void dataDialogPlace() { CheckModalPlace(window_->New1); }
+    void aboutBoxPlace() { CheckModalPlace(window_->About1); }
 
     // The message boxes are of fixed size too.
     void messageBoxesAreFixed_data() {
