@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sound/MediaPlayer.h"
 
-#include "core/text/Cp932.h"
+#include "core/files/FileIo.h"
 #include "core/files/IoError.h"
+#include "core/text/Cp932.h"
 #ifdef TANGOMASU_SOUND_SERVER
 #include "ui/sound/SoundServer.h"
 #endif
@@ -21,14 +22,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 
 #ifdef _WIN32
 #define NOMINMAX
 #include <windows.h>
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
-#else
-#include <unistd.h>
 #endif
 #include <sndfile.h>
 
@@ -177,52 +175,6 @@ bool ServerPlays() {
 #ifndef TANGOMASU_DATA_FROM_PROGRAM
 #define TANGOMASU_DATA_FROM_PROGRAM ""
 #endif
-
-#ifdef _WIN32
-using NativePath = std::wstring;
-#else
-using NativePath = std::string;
-#endif
-
-// The folder of the running program, empty when the system does not say.
-NativePath ProgramFolder() {
-#ifdef _WIN32
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::size_t slash = path.find_last_of(L"\\/");
-#else
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || std::size_t(length) >= path.size())
-        return {};
-    path.resize(std::size_t(length));
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == NativePath::npos ? NativePath() : path.substr(0, slash + 1);
-}
-
-bool IsFile(const NativePath& path) {
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-#else
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-#endif
-}
-
-NativePath Native(const char* ascii) {
-    return NativePath(ascii, ascii + std::strlen(ascii));
-}
 
 // ---- Reading a file -----------------------------------------------------------------------
 
@@ -412,20 +364,19 @@ const char* const TMediaPlayer::OpenAlSettingsFile = "tangomasu-openal.conf";
 void TMediaPlayer::UseOwnOpenAlSettings() {
     if (std::getenv("ALSOFT_CONF"))
         return;
-    const NativePath folder = ProgramFolder();
+    const FilePath folder = fileio::ProgramFolder();
     if (folder.empty())
         return;
     // Installed, the file lies with the program's data; in the build folder, beside the
     // program. Its name is this program's own, so no other OpenAL program there reads it.
-    for (const NativePath& candidate :
-         {folder + Native(TANGOMASU_DATA_FROM_PROGRAM) + Native(OpenAlSettingsFile),
-          folder + Native(OpenAlSettingsFile)}) {
-        if (!IsFile(candidate))
+    for (const FilePath& candidate :
+         {folder + TANGOMASU_DATA_FROM_PROGRAM + OpenAlSettingsFile, folder + OpenAlSettingsFile}) {
+        if (fileio::KindOf(candidate.Native()) != fileio::Kind::PlainFile)
             continue;
 #ifdef _WIN32
-        _wputenv_s(L"ALSOFT_CONF", candidate.c_str());
+        _wputenv_s(L"ALSOFT_CONF", candidate.Native().c_str());
 #else
-        setenv("ALSOFT_CONF", candidate.c_str(), 0);
+        setenv("ALSOFT_CONF", candidate.Native().c_str(), 0);
 #endif
         return;
     }
