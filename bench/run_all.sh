@@ -23,9 +23,10 @@ build=${1:-$top/build-bench}
 runs=${RUNS:-20}
 plays=${PLAYS:-10}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
-          libsndfile1-dev fonts-ipafont-gothic libx11-dev libxdamage-dev xvfb pulseaudio
-          pulseaudio-utils pipewire pipewire-pulse wireplumber dbus imagemagick)
+# The build's own packages (the tests are configured too, so GoogleTest with them), then the
+# benchmarks' (procps for free and ps).
+packages=("${build_packages[@]}" libx11-dev libxdamage-dev xvfb pulseaudio pulseaudio-utils
+          pipewire pipewire-pulse wireplumber dbus imagemagick procps)
 install_missing "${packages[@]}"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANGOMASU_BENCH=ON \
