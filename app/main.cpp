@@ -6,12 +6,14 @@
 #include "ui/Application.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
+#include "ui/files/LeftoverSaves.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[]) {
@@ -43,6 +45,9 @@ int main(int argc, char* argv[]) {
     TTangomasuMain tangomasuMain;
     Application().MainForm = &tangomasuMain;
     tangomasuMain.show();
+    // A save cut off at the last run (the program killed, the machine stopped) may have left a
+    // list torn: its old contents are offered back once the window is up.
+    QTimer::singleShot(0, &tangomasuMain, [&tangomasuMain] { OfferLeftoverSaves(&tangomasuMain); });
 
     return app.exec();
 }

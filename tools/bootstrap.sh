@@ -13,7 +13,8 @@ packages=("${build_packages[@]}")
 if [ "$mode" = test ]; then
     # Every test's tools: on a machine with all of them no test is skipped.
     packages+=("${test_packages_sound[@]}" "${test_packages_install[@]}"
-               "${test_packages_display[@]}" "${test_packages_a11y[@]}")
+               "${test_packages_display[@]}" "${test_packages_a11y[@]}"
+               "${test_packages_files[@]}")
 fi
 
 install_missing "${packages[@]}"

@@ -21,6 +21,8 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libope
 test_packages_sound=(pulseaudio pulseaudio-utils)
 # The installed tree's menu entry and metainfo file go through the desktop's validators.
 test_packages_install=(desktop-file-utils appstream)
+# The safe save's tests kill a save at chosen system calls.
+test_packages_files=(strace)
 # The real program on X11 and on Wayland, the windows under a window manager (label "display").
 test_packages_display=(xvfb xauth weston qt6-wayland openbox x11-utils xdotool python3)
 # A game through the accessibility bus, with and without Orca (label "a11y"); Orca speaks

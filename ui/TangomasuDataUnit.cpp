@@ -5,6 +5,7 @@
 #include "ui/QtText.h"
 #include "ui/desktop/WindowFrame.h"
 #include "ui/desktop/WindowPlace.h"
+#include "ui/files/LeftoverSaves.h"
 #include "ui/widgets/BusyIndication.h"
 #include "ui/widgets/MessageBoxes.h"
 #include "ui/widgets/StringGrid.h"
@@ -213,6 +214,8 @@ void TTangomasuData::SpeedButton2Click() {
     const std::optional<FilePath> chosen = fileDialogs_.ExecuteOpen(DataFileFilter());
     if (!chosen)
         return;
+    // A save into this file that was cut off may have left it torn: its old contents first.
+    OfferLeftoverSavesOf(*chosen, this);
     SetDataFileName(chosen->WithoutFolder());
     SetCaption(DataFileName);
     // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file

@@ -102,6 +102,8 @@ private slots:
     void japaneseThroughInputMethod();
     void compositionKeepsFocusOnGrid();
     void pasteKeepsFirstLine();
+    void pasteCutToItsFirstLineBeforeTheLimit_data();
+    void pasteCutToItsFirstLineBeforeTheLimit();
     void unencodableCharacterRefused_data();
     void unencodableCharacterRefused();
     void cellBytesKeptUntilEdited();
@@ -909,6 +911,38 @@ void TestDataDialog::pasteKeepsFirstLine() {
     QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(Grid()->Cells(1, 8), Bytes("tabhere")); // control characters are refused
+}
+
+void TestDataDialog::pasteCutToItsFirstLineBeforeTheLimit_data() {
+    QTest::addColumn<Bytes>("cell");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<Bytes>("expected");
+    // The clipboard passes the editor's limit; its first line does not.
+    QTest::newRow("a short first line")
+        << Bytes(100, 'x') << QString(100, u'a') + u'\n' + QString(1100000, u'b')
+        << Bytes(100, 'x') + Bytes(100, 'a');
+    QTest::newRow("two long lines")
+        << Bytes() << QString(600000, u'a') + u'\n' + QString(600000, u'b') << Bytes(600000, 'a');
+    // The first line itself passes it: the paste is refused whole, the cell kept.
+    QTest::newRow("a first line too long")
+        << Bytes("keep") << QString(TStringGrid::EditableChars, u'a') + u'\n' + u'b'
+        << Bytes("keep");
+}
+
+void TestDataDialog::pasteCutToItsFirstLineBeforeTheLimit() {
+    QFETCH(Bytes, cell);
+    QFETCH(QString, clipboard);
+    QFETCH(Bytes, expected);
+    Grid()->SetCells(1, 8, cell);
+    ShowDialog();
+    QGuiApplication::clipboard()->setText(clipboard);
+    Grid()->SetCurrentCell(1, 8);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
+    QTest::keyClick(Editor(), Qt::Key_End);
+    QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(Grid()->Cells(1, 8) == expected);
 }
 
 void TestDataDialog::unencodableCharacterRefused_data() {

@@ -4,6 +4,8 @@
 // they leave in both windows, the error box of a file that cannot be read or written, and the
 // grid afterwards.
 
+#include "core/files/AtomicFile.h"
+#include "core/files/SaveRecovery.h"
 #include "core/files/TextFile.h"
 #include "core/words/DataFiles.h"
 #include "tests/support/ByteFixtures.h"
@@ -16,11 +18,13 @@
 #include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
+#include "ui/files/LeftoverSaves.h"
 #include "ui/widgets/BusyIndication.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -38,6 +42,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -149,6 +154,22 @@ void SelectFilterEntry(QFileDialog* dialog, int filterIndex) {
         QTest::keyClick(box, Qt::Key_Up);
 }
 
+// Clicks the dialog's Open or Save button, which must take `what`.
+void ClickAccept(QFileDialog* dialog, QDialogButtonBox* buttons, const QString& what,
+                 ModalRun& run) {
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            if (!button->isEnabled())
+                run.problems << QStringLiteral("the accept button is disabled for ") + what;
+            button->click();
+        }
+    }
+    if (dialog->isVisible()) {
+        run.problems << QStringLiteral("the dialog did not take ") + what;
+        dialog->reject();
+    }
+}
+
 // Chooses the filter entry `filterIndex` (1-based; 0 leaves it) with the keyboard, types
 // `path` into the file name box and presses the dialog's Open or Save button. `thenMakeFolder`
 // puts a folder where the chosen file is, the moment it has been chosen: a file that is a
@@ -177,17 +198,36 @@ ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = f
             QObject::connect(
                 dialog, &QFileDialog::fileSelected, dialog, [path] { QDir().mkpath(path); },
                 Qt::SingleShotConnection);
-        for (QAbstractButton* button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                if (!button->isEnabled())
-                    run.problems << QStringLiteral("the accept button is disabled for ") + path;
-                button->click();
-            }
-        }
-        if (dialog->isVisible()) {
-            run.problems << QStringLiteral("the dialog did not take ") + path;
+        ClickAccept(dialog, buttons, path, run);
+    };
+}
+
+// Chooses the filter entry `filterIndex` with the keyboard, sets the file name box to `name`
+// through the accessibility interface while the box has not the focus, as a screen reader or
+// another assistive tool sets it, and clicks the dialog's Save or Open button.
+ModalRun::Step NameThroughAccessibility(QString name, int filterIndex) {
+    return [=](QWidget* modal, ModalRun& run) {
+        QFileDialog* dialog = AsFileDialog(modal, run);
+        if (!dialog)
+            return;
+        Note(dialog, run);
+        auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (box)
+            box->setFocus();
+        SelectFilterEntry(dialog, filterIndex);
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QAccessibleInterface* access =
+            nameBox ? QAccessible::queryAccessibleInterface(nameBox) : nullptr;
+        QAccessibleEditableTextInterface* editable =
+            access ? access->editableTextInterface() : nullptr;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!editable || !buttons || nameBox->hasFocus()) {
+            run.problems << QStringLiteral("no editable name box without the focus, or no buttons");
             dialog->reject();
+            return;
         }
+        editable->replaceText(0, static_cast<int>(nameBox->text().size()), name);
+        ClickAccept(dialog, buttons, name, run);
     };
 }
 
@@ -260,14 +300,14 @@ ModalRun::Step CancelFileDialog(int filterIndex = 0, QString typed = {}) {
     };
 }
 
-// Notes a message box and presses Enter on it.
-ModalRun::Step PressEnterOnBox() {
-    return [](QWidget* modal, ModalRun& run) {
+// Notes a message box and presses `key` (Enter unless said) on it.
+ModalRun::Step PressEnterOnBox(Qt::Key key = Qt::Key_Return) {
+    return [key](QWidget* modal, ModalRun& run) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!IsExpectedModal(modal, box, run, QStringLiteral("a message box")))
             return;
         run.boxes.push_back(SeenOf(box));
-        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, key);
     };
 }
 
@@ -327,6 +367,10 @@ private slots:
     void openDialogProposesItsLastPath();
     void completionListGoesWithTheDialog();
     void saveDialogFolder();
+    void cutOffSaveOfferedBack_data();
+    void cutOffSaveOfferedBack();
+    void saveTakesTheNamedFileHoweverItWasNamed_data();
+    void saveTakesTheNamedFileHoweverItWasNamed();
 
 private:
     TStringGrid* Grid() const { return dialog_->StringGrid1; }
@@ -364,6 +408,8 @@ void TestDataFileCommands::cleanup() {
     dialog_.reset();
     dir_.reset();
     textfile_testing::FailWritesWith(0);
+    atomicfile_testing::FailWritesWith(0);
+    atomicfile_testing::FailRestoresWith(0);
 }
 
 void TestDataFileCommands::FillGrid(const WordGrid& words) {
@@ -1092,6 +1138,84 @@ void TestDataFileCommands::saveDialogFolder() {
     Press(dialog_->SpeedButton3, {Choose(Path("nowhere/c.tmd")), PressEnterOnBox()});
     QCOMPARE(ProposedSaveName(), QStringLiteral("c.tmd"));
     QCOMPARE(lastRun_.dialogs.at(0).folder, QDir(dir_->path()).filePath("saved"));
+}
+
+void TestDataFileCommands::cutOffSaveOfferedBack_data() {
+    QTest::addColumn<bool>("atStart"); // else at the open of the file
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("at the open, put back") << false << true;
+    QTest::newRow("at the open, left") << false << false;
+    QTest::newRow("at the start, put back") << true << true;
+    QTest::newRow("at the start, left") << true << false;
+}
+
+// A list torn by an in-place save that failed half-way and could not put the old contents
+// back (as one cut off by a kill): the question names both files; はい puts the old list
+// back, いいえ leaves all as it is, to be asked again.
+void TestDataFileCommands::cutOffSaveOfferedBack() {
+    QFETCH(bool, atStart);
+    QFETCH(bool, yes);
+    const WordGrid old = NumberedGrid("old");
+    WriteList(Path("a.tmd"), old);
+    const QByteArray oldBytes = ReadRaw(Path("a.tmd"));
+    std::filesystem::create_hard_link(Path("a.tmd").toStdString(), Path("b.tmd").toStdString());
+    atomicfile_testing::FailWritesWith(ENOSPC, 100);
+    atomicfile_testing::FailRestoresWith(EIO);
+    try {
+        WriteDataFile(FilePathFromQString(Path("a.tmd")), NumberedGrid("new"));
+    } catch (const PlatformError&) {
+    }
+    atomicfile_testing::FailWritesWith(0);
+    atomicfile_testing::FailRestoresWith(0);
+    const QByteArray torn = ReadRaw(Path("a.tmd"));
+    QVERIFY(torn != oldBytes);
+    const std::vector<LeftoverSave> saves = LeftoverSavesOf(FilePathFromQString(Path("a.tmd")));
+    QCOMPARE(saves.size(), std::size_t{1});
+    ShowDialog();
+
+    const Qt::Key key = yes ? Qt::Key_Return : Qt::Key_Escape;
+    if (atStart) {
+        ModalAnswers answers({PressEnterOnBox(key)});
+        OfferLeftoverSaves(dialog_.get());
+        QVERIFY(answers.Finished());
+        lastRun_ = *answers;
+    } else {
+        Press(dialog_->SpeedButton2, {Choose(Path("a.tmd")), PressEnterOnBox(key)});
+        QCOMPARE(ReadDataFile(FilePathFromQString(Path("a.tmd"))), GridWords());
+    }
+    QCOMPARE(lastRun_.boxes.size(), std::size_t{1});
+    QCOMPARE(lastRun_.boxes[0].title, Q("確認"_sj));
+    QCOMPARE(lastRun_.boxes[0].text,
+             Q(saves[0].target.DisplayText() +
+               " への保存が途中で終わっています。元のﾌｧｲﾙの内容は "_sj +
+               saves[0].copy.DisplayText() + " に残してあります。元に戻しますか"_sj));
+    QCOMPARE(ReadRaw(Path("a.tmd")), yes ? oldBytes : torn);
+    QCOMPARE(LeftoverSaves().size(), static_cast<std::size_t>(yes ? 0 : 1));
+    if (!yes)
+        PutBack(saves[0]); // nothing of the test left in the state folder
+}
+
+void TestDataFileCommands::saveTakesTheNamedFileHoweverItWasNamed_data() {
+    QTest::addColumn<int>("filterIndex");
+    QTest::newRow("all files") << 2;
+    QTest::newRow("data files") << 1;
+}
+
+// The save dialog proposes the file opened last, selected in its list; a name set through the
+// accessibility interface is the one saved, and the caption follows it.
+void TestDataFileCommands::saveTakesTheNamedFileHoweverItWasNamed() {
+    QFETCH(int, filterIndex);
+    const WordGrid list = NumberedGrid("");
+    WriteList(Path("a.tmd"), list);
+    const QByteArray before = ReadRaw(Path("a.tmd"));
+    ShowDialog();
+    OpenFile(Path("a.tmd"));
+    Grid()->SetCells(2, 1, "changed");
+    Press(dialog_->SpeedButton3, {NameThroughAccessibility(QStringLiteral("b.tmd"), filterIndex)});
+    QCOMPARE(ReadRaw(Path("a.tmd")), before);
+    QCOMPARE(ReadDataFile(FilePathFromQString(Path("b.tmd"))), GridWords());
+    QCOMPARE(dialog_->DataFileName, Bytes("b.tmd"));
+    QCOMPARE(dialog_->windowTitle(), QStringLiteral("b.tmd"));
 }
 
 TANGOMASU_GUI_TEST_MAIN(TestDataFileCommands)

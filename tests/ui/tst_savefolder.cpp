@@ -2,7 +2,8 @@
 // Where the data dialog's save dialog starts for a user who may not write in the folder it
 // would show (the game started in its installed, read-only folder, or a list opened from
 // there): the user's documents folder, or the home folder where there is none, with the name
-// it would have proposed anyway. A folder the user may write in is kept.
+// it would have proposed anyway. A folder the user may write in is kept, and so is one that
+// holds the proposed file when the user may write that file (it is saved in place there).
 //
 // Root may write anywhere, so run as root the whole test runs as the user "nobody" in a child
 // process, split off before any thread exists; as any other user it runs as that user.
@@ -132,9 +133,15 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite_data() {
     QTest::newRow("no Documents folder: home") << "readonly" << false << ""
                                                << "home"
                                                << "NewFile1.tmd";
-    QTest::newRow("list opened from a read-only folder") << "work" << true << "readonly/a.tmd"
-                                                         << "home/Documents"
-                                                         << "a.tmd";
+    QTest::newRow("read-only list opened from a read-only folder")
+        << "work" << true << "readonly/a.tmd"
+        << "home/Documents"
+        << "a.tmd";
+    // The user may write the list, though not the folder: it is saved where it is, in place.
+    QTest::newRow("writable list opened from a read-only folder kept")
+        << "work" << true << "readonly/c.tmd"
+        << "readonly"
+        << "c.tmd";
     QTest::newRow("list imported from a read-only folder")
         << "work" << true << "readonly/lesson.tmw"
         << "home/Documents"
@@ -167,6 +174,8 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
     if (documents)
         QVERIFY(top.mkpath("home/Documents"));
     WriteDataFile(FilePathFromQString(path("readonly/a.tmd")), NumberedGrid("a"));
+    WriteDataFile(FilePathFromQString(path("readonly/c.tmd")), NumberedGrid("c"));
+    QVERIFY(QFile::setPermissions(path("readonly/a.tmd"), QFile::ReadOwner));
     WriteDataFile(FilePathFromQString(path("work/b.tmd")), NumberedGrid("b"));
     WriteRaw(path("readonly/lesson.tmw"), "\"x\"\r\n\"y\"\r\n");
     const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -200,7 +209,14 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
     QCOMPARE(seen.folder, path(expectIn));
     QCOMPARE(seen.name, expectName);
     QCOMPARE(toQString(dialog.DataFileName), expectName);
-    QVERIFY(QFile::exists(QDir(path(expectIn)).filePath(expectName)));
+    const QString saved = QDir(path(expectIn)).filePath(expectName);
+    // The grid went into that file: the typed words, or the list opened first.
+    WordGrid shown;
+    for (int row = 1; row <= kWordRows; ++row) {
+        shown.Words[row] = dialog.StringGrid1->Cells(1, row);
+        shown.Hints[row] = dialog.StringGrid1->Cells(2, row);
+    }
+    QCOMPARE(ReadDataFile(FilePathFromQString(saved)), shown);
 #endif
 }
 

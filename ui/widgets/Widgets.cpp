@@ -98,8 +98,8 @@ QIcon WindowIcon() {
 
 // --- Cp932LineValidator ---
 
-Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent)
-    : QValidator(parent), maxBytes_(maxBytes) {}
+Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent, qsizetype maxChars)
+    : QValidator(parent), maxBytes_(maxBytes), maxChars_(maxChars) {}
 
 namespace {
 int Cp932Length(QStringView text) {
@@ -120,14 +120,23 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
            before[before.size() - 1 - tail] == input[input.size() - 1 - tail])
         ++tail;
     const QString kept = input.left(head) + input.right(tail);
-    const QString inserted = input.mid(head, input.size() - head - tail);
+    QString inserted = input.mid(head, input.size() - head - tail);
+    // A pasted text keeps its first line; only that counts against the limit.
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        const QChar c = inserted[i];
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            inserted.truncate(i);
+            break;
+        }
+    }
+    if (maxChars_ > 0 && kept.size() + inserted.size() > maxChars_)
+        return Invalid;
 
     int budget = maxBytes_ > 0 ? maxBytes_ - Cp932Length(kept) : INT_MAX;
     QString taken;
     for (qsizetype i = 0; i < inserted.size(); ++i) {
         const QChar c = inserted[i];
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            break; // a pasted text keeps its first line
         const bool pair =
             c.isHighSurrogate() && i + 1 < inserted.size() && inserted[i + 1].isLowSurrogate();
         const QString character = inserted.mid(i, pair ? 2 : 1);
@@ -147,7 +156,7 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
     // a selection does not delete the selection.
     if (taken.isEmpty() && !inserted.isEmpty())
         return Invalid;
-    if (taken != inserted) {
+    if (taken != input.mid(head, input.size() - head - tail)) {
         input = input.left(head) + taken + input.right(tail);
         pos = static_cast<int>(head + taken.size());
     }
