@@ -68,8 +68,8 @@ startup_on() {
     declare -A paint rss
     for name in "${names[@]}"; do
         read -r pm plo phi < <(field "$name" painted_ms | bench_stats)
-        read -r mm mlo mhi < <(field "$name" map_ms | bench_stats)
-        read -r rm rlo rhi < <(field "$name" maxrss_kib | mib | bench_stats)
+        read -r mm _ _ < <(field "$name" map_ms | bench_stats)
+        read -r _ rlo rhi < <(field "$name" maxrss_kib | mib | bench_stats)
         paint[$name]=$pm
         rss[$name]=$(field "$name" maxrss_kib | mib | sort -g | awk '{ v[NR] = $1 } END {
             printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')

@@ -7,6 +7,7 @@
 #   apt_update             refreshes apt's package lists, at most once in this process
 #   own_runtime_dir        gives the process an XDG_RUNTIME_DIR it may write in, where it has none
 
+# shellcheck disable=SC2034 # for the scripts that source this file
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 as_root=()

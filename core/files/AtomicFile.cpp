@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/files/AtomicFile.h"
 
+#include "core/files/FileIo.h"
 #include "core/files/IoError.h"
 #include "core/files/PlatformError.h"
-#include "core/files/WindowsApi.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,12 +12,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -68,157 +62,8 @@ std::filesystem::path NameFor(const std::filesystem::path& folder,
     return folder / candidate;
 }
 
-// ---- plain file handles, as the system has them
-
-#ifdef _WIN32
-using Handle = HANDLE;
-const Handle NoHandle = INVALID_HANDLE_VALUE;
-#else
-using Handle = int;
-constexpr Handle NoHandle = -1;
-#endif
-
-enum class Access { Read, WriteExisting, CreateNew };
-
-// Opens `path`; 0, or the system's error.
-int OpenFile(const std::filesystem::path& path, Access access, Handle& handle) {
-#ifdef _WIN32
-    const DWORD desired = access == Access::Read ? GENERIC_READ : GENERIC_WRITE;
-    const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
-    handle = CreateFileW(path.c_str(), desired, FILE_SHARE_READ, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    return handle == INVALID_HANDLE_VALUE ? LastOsError() : 0;
-#else
-    int flags = O_CLOEXEC | O_NOCTTY;
-    if (access == Access::Read)
-        flags |= O_RDONLY;
-    else if (access == Access::WriteExisting)
-        flags |= O_WRONLY;
-    else
-        flags |= O_WRONLY | O_CREAT | O_EXCL;
-    // A copy of the user's words is for the user alone.
-    do {
-        handle = ::open(path.c_str(), flags, 0600);
-    } while (handle < 0 && errno == EINTR);
-    return handle < 0 ? errno : 0;
-#endif
-}
-
-void CloseFile(Handle& handle) {
-    if (handle == NoHandle)
-        return;
-#ifdef _WIN32
-    ::CloseHandle(handle);
-#else
-    ::close(handle);
-#endif
-    handle = NoHandle;
-}
-
-// Closes the handle whatever happens.
-struct HandleGuard {
-    Handle handle = NoHandle;
-    ~HandleGuard() { CloseFile(handle); }
-};
-
-int ReadSome(Handle handle, char* into, std::size_t count, std::size_t& got) {
-#ifdef _WIN32
-    DWORD read = 0;
-    if (!ReadFile(handle, into, static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)), &read,
-                  nullptr))
-        return LastOsError();
-    got = read;
-    return 0;
-#else
-    for (;;) {
-        const ssize_t read = ::read(handle, into, count);
-        if (read >= 0) {
-            got = static_cast<std::size_t>(read);
-            return 0;
-        }
-        if (errno != EINTR)
-            return errno;
-    }
-#endif
-}
-
-int WriteAll(Handle handle, std::string_view bytes) {
-    while (!bytes.empty()) {
-        // Pieces of at most 1 GiB, which every system takes in one call.
-        const std::size_t piece = std::min<std::size_t>(bytes.size(), std::size_t{1} << 30);
-#ifdef _WIN32
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(piece), &written, nullptr))
-            return LastOsError();
-#else
-        const ssize_t written = ::write(handle, bytes.data(), piece);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return os_error::DiskFull; // nothing taken and no reason given: the disk is full
-#endif
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-int SeekTo(Handle handle, std::uint64_t offset) {
-#ifdef _WIN32
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) ? 0 : LastOsError();
-#else
-    return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
-#endif
-}
-
-// Cuts the file off at `size` bytes.
-int TruncateAt(Handle handle, std::uint64_t size) {
-#ifdef _WIN32
-    if (const int error = SeekTo(handle, size))
-        return error;
-    return SetEndOfFile(handle) ? 0 : LastOsError();
-#else
-    int result;
-    do {
-        result = ::ftruncate(handle, static_cast<off_t>(size));
-    } while (result != 0 && errno == EINTR);
-    return result != 0 ? errno : 0;
-#endif
-}
-
-int SyncFile(Handle handle) {
-#ifdef _WIN32
-    return FlushFileBuffers(handle) ? 0 : LastOsError();
-#else
-    return ::fsync(handle) != 0 ? errno : 0;
-#endif
-}
-
-// Copies what `from` holds from its current offset into `to` at its current offset; the number
-// of bytes copied goes to `copied`. 0, or the system's error.
-int CopyContents(Handle from, Handle to, std::uint64_t& copied) {
-    constexpr std::size_t Chunk = std::size_t{1} << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(Chunk);
-    copied = 0;
-    for (;;) {
-        std::size_t got = 0;
-        if (const int error = ReadSome(from, buffer.get(), Chunk, got))
-            return error;
-        if (got == 0)
-            return 0;
-        if (const int error = WriteAll(to, std::string_view(buffer.get(), got)))
-            return error;
-        copied += got;
-    }
-}
-
 void RemoveFile(const FilePath& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path.Native(), ignored);
+    fileio::Remove(path.Native());
 }
 
 } // namespace
@@ -229,98 +74,54 @@ AtomicFile::AtomicFile(const FilePath& target) : target_(FollowLinks(target.Nati
         RaiseIoError(os_error::IsDirectory, target_);
     const std::filesystem::path folder = target_.Native().parent_path();
     const std::filesystem::path name = target_.Native().filename();
+    fileio::Status earlier;
+    if (fileio::Inspect(target_.Native(), earlier) != 0)
+        earlier = fileio::Status(); // the save's own opens say why
+    const bool replacing = earlier.kind != fileio::Kind::Missing;
     bool inPlace = false;
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(target_.Native().c_str());
-    bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
-    {
-        // A device ("CON", "COM1", a pipe) is no file to save into; nor is a read-only file.
-        HANDLE probe = CreateFileW(target_.Native().c_str(), FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            replacing = true;
-            const DWORD type = GetFileType(probe);
-            BY_HANDLE_FILE_INFORMATION info{};
-            const bool known = GetFileInformationByHandle(probe, &info) != 0;
-            ::CloseHandle(probe);
-            if (type != FILE_TYPE_DISK)
-                RaiseIoError(os_error::AccessDenied, target_);
-            if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
-                RaiseIoError(os_error::AccessDenied, target_);
-            // Replacing a file with other names would part it from them.
-            inPlace = known && info.nNumberOfLinks > 1;
-        }
-    }
-    for (int attempt = 0; !inPlace; ++attempt) {
-        temporary_ = FilePath(NameFor(folder, name, TemporarySuffix()));
-        HANDLE handle = CreateFileW(temporary_.Native().c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            handle_ = handle;
-            break;
-        }
-        const int failure = LastOsError();
-        temporary_ = FilePath();
-        // A folder where no file can be made: the file itself may still be written.
-        if (failure == ERROR_ACCESS_DENIED && replacing) {
-            inPlace = true;
-            break;
-        }
-        if (failure != ERROR_FILE_EXISTS || attempt == Attempts)
-            RaiseIoError(failure, target_);
-    }
-#else
-    struct stat earlier;
-    const bool replacing = ::stat(target_.Native().c_str(), &earlier) == 0;
     if (replacing) {
         // Devices, named pipes and sockets are not files a list is saved in: a rename would
         // put a plain file in their place, and writing into one could block or reach hardware.
-        if (!S_ISREG(earlier.st_mode))
+        if (earlier.kind != fileio::Kind::PlainFile)
             RaiseIoError(os_error::AccessDenied, target_);
         // A file the user may not write is not replaced behind their back.
-        if (::access(target_.Native().c_str(), W_OK) != 0)
-            RaiseIoError(errno, target_);
+        if (earlier.writeRefused != 0)
+            RaiseIoError(earlier.writeRefused, target_);
         // A new file would part the file from its other names, or give it a new owner.
-        inPlace = earlier.st_nlink > 1 || earlier.st_uid != ::geteuid();
+        inPlace = earlier.links > 1 || earlier.othersOwn;
     }
     for (int attempt = 0; !inPlace; ++attempt) {
         temporary_ = FilePath(NameFor(folder, name, TemporarySuffix()));
-        do {
-            fd_ =
-                ::open(temporary_.Native().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd_ < 0 && errno == EINTR);
-        if (fd_ >= 0)
+        const int failure = file_.Open(temporary_.Native(), fileio::Access::CreateShared);
+        if (failure == 0)
             break;
-        const int failure = errno;
         temporary_ = FilePath();
         // A folder the user may not write to: the file itself may still be written.
-        if ((failure == EACCES || failure == EPERM) && replacing) {
+        if (fileio::FolderRefuses(failure) && replacing) {
             inPlace = true;
             break;
         }
-        if (failure != EEXIST || attempt == Attempts)
+        if (!fileio::NameTaken(failure) || attempt == Attempts)
             RaiseIoError(failure, target_);
     }
     if (!inPlace && replacing) {
         // The new file gets the earlier one's group and permissions; a new one what the user's
         // mask allows. A group the user cannot give it is kept by writing in place instead.
-        if (earlier.st_gid != ::getegid() &&
-            ::fchown(fd_, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+        bool possible = true;
+        if (const int failure = fileio::TakeOver(file_, earlier, possible))
+            Fail(failure);
+        if (!possible) {
             Cancel();
             inPlace = true;
-        } else if (::fchmod(fd_, earlier.st_mode & 07777) != 0) {
-            Fail(errno);
         }
     }
-#endif
     if (inPlace)
         BeginInPlace();
 }
 
 void AtomicFile::BeginInPlace() {
-    HandleGuard source;
-    if (const int error = OpenFile(target_.Native(), Access::Read, source.handle))
+    fileio::File source;
+    if (const int error = source.Open(target_.Native(), fileio::Access::Read))
         RaiseIoError(error, target_);
     // The copy of the old contents: beside the target when a file can be made there, else in
     // the system's temporary folder.
@@ -332,41 +133,29 @@ void AtomicFile::BeginInPlace() {
     std::vector<std::filesystem::path> folders{target_.Native().parent_path()};
     if (!elsewhere.empty())
         folders.push_back(elsewhere);
-    HandleGuard copy;
+    fileio::File copy;
     int failure = 0;
     for (const std::filesystem::path& folder : folders) {
         for (int attempt = 0; attempt <= Attempts; ++attempt) {
             backup_ = FilePath(NameFor(folder, name, TemporarySuffix()));
-            failure = OpenFile(backup_.Native(), Access::CreateNew, copy.handle);
-#ifdef _WIN32
-            if (failure != ERROR_FILE_EXISTS)
+            failure = copy.Open(backup_.Native(), fileio::Access::CreateNew);
+            if (!fileio::NameTaken(failure))
                 break;
-#else
-            if (failure != EEXIST)
-                break;
-#endif
         }
         if (failure == 0)
             break;
         backup_ = FilePath();
     }
-    if (copy.handle == NoHandle)
+    if (!copy.IsOpen())
         RaiseIoError(failure, target_);
     std::uint64_t copied = 0;
-    failure = CopyContents(source.handle, copy.handle, copied);
+    failure = fileio::CopyContents(source, copy, copied);
     if (failure == 0)
-        failure = SyncFile(copy.handle);
-    CloseFile(copy.handle);
-    CloseFile(source.handle);
-    if (failure == 0) {
-        Handle handle = NoHandle;
-        failure = OpenFile(target_.Native(), Access::WriteExisting, handle);
-#ifdef _WIN32
-        handle_ = failure == 0 ? handle : nullptr;
-#else
-        fd_ = handle;
-#endif
-    }
+        failure = copy.Sync();
+    copy.Close();
+    source.Close();
+    if (failure == 0)
+        failure = file_.Open(target_.Native(), fileio::Access::WriteExisting);
     if (failure != 0) {
         RemoveFile(backup_);
         backup_ = FilePath();
@@ -392,122 +181,72 @@ void AtomicFile::Write(std::string_view bytes) {
 }
 
 void AtomicFile::WriteRaw(std::string_view bytes) {
-#ifdef _WIN32
-    const Handle handle = handle_ ? static_cast<Handle>(handle_) : NoHandle;
-#else
-    const Handle handle = fd_;
-#endif
-    if (const int error = WriteAll(handle, bytes))
+    if (const int error = file_.WriteAll(bytes))
         Fail(error);
     written_ += bytes.size();
 }
 
 void AtomicFile::Commit() {
-#ifdef _WIN32
-    HANDLE handle = handle_;
-#else
-    const int handle = fd_;
-#endif
     if (inPlace_) {
         // The new contents may be shorter than the old.
-        if (const int error = TruncateAt(handle, written_))
+        if (const int error = file_.Truncate(written_))
             Fail(error);
     }
-    if (const int error = SyncFile(handle))
+    if (const int error = file_.Sync())
         Fail(error);
-#ifdef _WIN32
-    handle_ = nullptr;
-    if (!::CloseHandle(handle))
-        Fail(LastOsError());
-#else
-    fd_ = -1;
-    if (::close(handle) != 0)
-        Fail(errno);
-#endif
+    if (const int error = file_.Close())
+        Fail(error);
     if (inPlace_) {
         // The new contents are on the disk: the copy of the old ones has done its work.
         RemoveFile(backup_);
         backup_ = FilePath();
         return;
     }
-#ifdef _WIN32
-    // ReplaceFileW keeps the earlier file's attributes and security; a new file is moved in.
-    const bool earlierFile =
-        GetFileAttributesW(target_.Native().c_str()) != INVALID_FILE_ATTRIBUTES;
-    const bool replaced =
-        earlierFile ? ReplaceFileW(target_.Native().c_str(), temporary_.Native().c_str(), nullptr,
-                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                    : MoveFileExW(temporary_.Native().c_str(), target_.Native().c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced)
-        Fail(LastOsError());
-#else
-    if (::rename(temporary_.Native().c_str(), target_.Native().c_str()) != 0)
-        Fail(errno);
-#endif
+    if (const int error = fileio::Replace(temporary_.Native(), target_.Native()))
+        Fail(error);
     temporary_ = FilePath();
 }
 
 int AtomicFile::Restore() {
     if (const int fault = failRestoresWith.load())
         return fault;
-    HandleGuard copy;
-    if (const int error = OpenFile(backup_.Native(), Access::Read, copy.handle))
+    fileio::File copy;
+    if (const int error = copy.Open(backup_.Native(), fileio::Access::Read))
         return error;
-#ifdef _WIN32
-    Handle handle = handle_ ? static_cast<Handle>(handle_) : NoHandle;
-#else
-    Handle handle = fd_;
-#endif
-    HandleGuard reopened;
-    if (handle == NoHandle) {
-        if (const int error = OpenFile(target_.Native(), Access::WriteExisting, reopened.handle))
+    if (!file_.IsOpen())
+        if (const int error = file_.Open(target_.Native(), fileio::Access::WriteExisting))
             return error;
-        handle = reopened.handle;
-    }
     std::uint64_t copied = 0;
-    if (const int error = SeekTo(handle, 0))
+    if (const int error = file_.Seek(0))
         return error;
-    if (const int error = CopyContents(copy.handle, handle, copied))
+    if (const int error = fileio::CopyContents(copy, file_, copied))
         return error;
-    if (const int error = TruncateAt(handle, copied))
+    if (const int error = file_.Truncate(copied))
         return error;
-    return SyncFile(handle);
+    return file_.Sync();
 }
 
 void AtomicFile::Cancel() {
     if (inPlace_ && !backup_.empty()) {
         // Nothing written, nothing to put back.
         const int error = written_ == 0 ? 0 : Restore();
-        CloseHandle();
+        file_.Close();
         if (error == 0)
             RemoveFile(backup_);
         backup_ = FilePath();
         return;
     }
-    CloseHandle();
+    file_.Close();
     if (!temporary_.empty()) {
         RemoveFile(temporary_);
         temporary_ = FilePath();
     }
 }
 
-void AtomicFile::CloseHandle() {
-#ifdef _WIN32
-    if (handle_)
-        ::CloseHandle(handle_);
-    handle_ = nullptr;
-#else
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-#endif
-}
-
 void AtomicFile::Fail(int osError) {
     if (inPlace_ && !backup_.empty()) {
         const int error = written_ == 0 ? 0 : Restore();
-        CloseHandle();
+        file_.Close();
         if (error == 0) {
             // The old contents are back in the file: the failure is all there is to tell.
             RemoveFile(backup_);

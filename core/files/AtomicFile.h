@@ -21,6 +21,7 @@
 //
 // Failures raise PlatformError with the error box's message for the target (see IoError.h).
 
+#include "core/files/FileIo.h"
 #include "core/files/FilePath.h"
 
 #include <cstdint>
@@ -54,7 +55,6 @@ public:
 
 private:
     [[noreturn]] void Fail(int osError);
-    void CloseHandle();
     void WriteRaw(std::string_view bytes);
     void BeginInPlace();
     // Puts the old contents back from the copy; the system's error, or 0.
@@ -65,11 +65,7 @@ private:
     FilePath backup_;    // the copy of the old contents of an in-place save; empty when none
     bool inPlace_ = false;
     std::uint64_t written_ = 0; // bytes of new contents written
-#ifdef _WIN32
-    void* handle_ = nullptr; // HANDLE; nullptr when closed
-#else
-    int fd_ = -1;
-#endif
+    fileio::File file_;         // the temporary file, or the target written in place
 };
 
 namespace atomicfile_testing {

@@ -7,9 +7,10 @@
 // the file; a last line without a line end is read whole; lines of any length are kept whole;
 // once the file has ended every further line reads as empty.
 //
-// Writing: every line followed by CR LF. The new contents go to a temporary file beside the
-// target, which replaces the target only when every byte is written, so a failed save never
-// damages the file that was there before.
+// Writing: every line followed by CR LF, through the safe save (AtomicFile): the new contents
+// go to a temporary file beside the target, which replaces it once every byte is written, or,
+// where a new file would not be the same file, into the target itself after a copy of its old
+// contents was made. Either way a failed save leaves the file that was there before as it was.
 //
 // Failures raise PlatformError with the message the error box shows (see IoError.h).
 
@@ -63,9 +64,10 @@ private:
     std::size_t next_ = 0;
 };
 
-// A text file being written: lines go to a temporary file beside `path`, and Close puts it in
-// place of `path` (creating it, or replacing the earlier file whole). A writer destroyed
-// without Close, or whose writing failed, leaves `path` exactly as it was.
+// A text file being written through the safe save (AtomicFile): lines go to a temporary file
+// beside `path` or into `path` itself, and Close puts them in place (creating the file, or
+// replacing the earlier contents whole). A writer destroyed without Close, or whose writing
+// failed, leaves `path` with the contents it had.
 class TextFileWriter {
 public:
     explicit TextFileWriter(const FilePath& path);

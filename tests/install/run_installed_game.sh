@@ -21,18 +21,21 @@ done
 entry=$root$prefix/share/applications/tangomasu.desktop
 program=$(sed -n 's/^Exec=//p' "$entry")
 folder=$(sed -n 's/^Path=//p' "$entry")
-[ -n "$program" ] && [ -n "$folder" ] || { echo "the menu entry has no Exec= or Path=" >&2; exit 1; }
+if [ -z "$program" ] || [ -z "$folder" ]; then
+    echo "the menu entry has no Exec= or Path=" >&2
+    exit 1
+fi
 launcher=$(dirname "$program")/tangomasu
 echo "menu entry: Exec=$program Path=$folder"
 
+# shellcheck source=../support/servers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/servers.sh"
 work=$(mktemp -d)
 chmod 700 "$work"
-xvfb_pid=
 game_pid=
 cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    [ -z "$game_pid" ] || end_processes "$game_pid"
+    end_servers
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,15 +45,8 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-# A display of our own: Xvfb picks a free number and writes it down.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+# A display of our own, on a number Xvfb picks.
+start_xvfb "$work/xvfb.log"
 
 failures=0
 fail() {
@@ -83,8 +79,7 @@ start_game() { # FOLDER COMMAND: starts the game there, returns once its window 
     fi
 }
 stop_game() {
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
+    end_processes "$game_pid"
     game_pid=
 }
 # The error box comes up right after the main window; a few seconds are plenty to see it.

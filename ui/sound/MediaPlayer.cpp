@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sound/MediaPlayer.h"
 
+#include "core/files/FileIo.h"
 #include "core/files/IoError.h"
 #include "core/text/Cp932.h"
 #ifdef TANGOMASU_SOUND_SERVER
@@ -10,8 +11,6 @@
 #ifdef _WIN32
 #define NOMINMAX
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 #include "ui/sound/AudioLibraries.h"
 
@@ -23,11 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -192,52 +189,6 @@ bool ServerPlays() {
 #define TANGOMASU_DATA_FROM_PROGRAM ""
 #endif
 
-#ifdef _WIN32
-using NativePath = std::wstring;
-#else
-using NativePath = std::string;
-#endif
-
-// The folder of the running program, empty when the system does not say.
-NativePath ProgramFolder() {
-#ifdef _WIN32
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::size_t slash = path.find_last_of(L"\\/");
-#else
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || std::size_t(length) >= path.size())
-        return {};
-    path.resize(std::size_t(length));
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == NativePath::npos ? NativePath() : path.substr(0, slash + 1);
-}
-
-bool IsFile(const NativePath& path) {
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-#else
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-#endif
-}
-
-NativePath Native(const char* ascii) {
-    return NativePath(ascii, ascii + std::strlen(ascii));
-}
-
 // ---- Reading a file -----------------------------------------------------------------------
 
 SNDFILE* OpenSoundFile(const FilePath& fileName, SF_INFO* info) {
@@ -258,49 +209,52 @@ struct Pcm {
 // A plain wave file (16-bit PCM, mono or stereo, as the cues are), read without libsndfile;
 // nothing when the file is anything else, which libsndfile then reads or explains.
 std::optional<Pcm> ReadPlainWave(const FilePath& fileName) {
-    std::ifstream file(fileName.Native(), std::ios::binary);
-    if (!file)
+    fileio::File file;
+    fileio::Kind kind = fileio::Kind::Missing;
+    std::uint64_t size = 0;
+    // Anything larger than OpenAL could take is left to libsndfile's own refusal.
+    if (file.Open(fileName.Native(), fileio::Access::Read) != 0 || file.Describe(kind, size) != 0 ||
+        kind != fileio::Kind::PlainFile || size < 44 || size > INT_MAX / 2)
         return std::nullopt;
-    const auto word = [](const char* p, int bytes) {
+    std::string bytes(std::size_t(size), '\0');
+    for (std::size_t have = 0, got = 1; have < bytes.size() && got > 0; have += got)
+        if (file.Read(bytes.data() + have, bytes.size() - have, got) != 0 || got == 0)
+            return std::nullopt;
+    const auto word = [&](std::size_t at, int count) {
         std::uint32_t value = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            value = value << 8 | std::uint8_t(p[i]);
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
         return value;
     };
-    char head[12];
-    if (!file.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
+    if (bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return std::nullopt;
     Pcm pcm;
     bool format = false;
-    for (char chunk[8]; file.read(chunk, sizeof chunk);) {
-        const std::uint32_t size = word(chunk + 4, 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            char fmt[16];
-            if (size < sizeof fmt || !file.read(fmt, sizeof fmt))
-                return std::nullopt;
-            const std::uint32_t tag = word(fmt, 2), bits = word(fmt + 14, 2);
-            pcm.channels = int(word(fmt + 2, 2));
-            pcm.rate = int(word(fmt + 4, 4));
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t length = word(at + 4, 4);
+        const std::size_t body = at + 8;
+        if (length > bytes.size() - body)
+            return std::nullopt; // shorter than it says: libsndfile plays what it holds
+        if (bytes.compare(at, 4, "fmt ") == 0 && length >= 16) {
+            const std::uint32_t tag = word(body, 2), bits = word(body + 14, 2);
+            pcm.channels = int(word(body + 2, 2));
+            pcm.rate = int(word(body + 4, 4));
             // Anything but plain PCM (an extensible header too) is left to libsndfile.
             if (tag != 1 || bits != 16 || (pcm.channels != 1 && pcm.channels != 2) ||
-                pcm.rate <= 0 || word(fmt + 12, 2) != std::uint32_t(2 * pcm.channels))
+                pcm.rate <= 0 || word(body + 12, 2) != std::uint32_t(2 * pcm.channels))
                 return std::nullopt;
             format = true;
-            file.seekg(std::streamoff(size - sizeof fmt + (size & 1)), std::ios::cur);
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!format || size % (2 * std::uint32_t(pcm.channels)) != 0 || size > INT_MAX / 2)
+        } else if (bytes.compare(at, 4, "data") == 0) {
+            if (!format || length % (2 * std::uint32_t(pcm.channels)) != 0)
                 return std::nullopt;
-            pcm.samples.resize(size / 2);
-            if (!file.read(reinterpret_cast<char*>(pcm.samples.data()), std::streamsize(size)))
-                return std::nullopt; // shorter than it says: libsndfile plays what it holds
+            pcm.samples.resize(length / 2);
+            std::memcpy(pcm.samples.data(), bytes.data() + body, length);
             if constexpr (std::endian::native == std::endian::big)
                 for (short& sample : pcm.samples)
                     sample = short(std::uint16_t(sample) << 8 | std::uint16_t(sample) >> 8);
             return pcm;
-        } else {
-            file.seekg(std::streamoff(size + (size & 1)), std::ios::cur);
         }
+        at = body + length + (length & 1);
     }
     return std::nullopt;
 }
@@ -478,20 +432,19 @@ const char* const TMediaPlayer::OpenAlSettingsFile = "tangomasu-openal.conf";
 void TMediaPlayer::UseOwnOpenAlSettings() {
     if (std::getenv("ALSOFT_CONF"))
         return;
-    const NativePath folder = ProgramFolder();
+    const FilePath folder = fileio::ProgramFolder();
     if (folder.empty())
         return;
     // Installed, the file lies with the program's data; in the build folder, beside the
     // program. Its name is this program's own, so no other OpenAL program there reads it.
-    for (const NativePath& candidate :
-         {folder + Native(TANGOMASU_DATA_FROM_PROGRAM) + Native(OpenAlSettingsFile),
-          folder + Native(OpenAlSettingsFile)}) {
-        if (!IsFile(candidate))
+    for (const FilePath& candidate :
+         {folder + TANGOMASU_DATA_FROM_PROGRAM + OpenAlSettingsFile, folder + OpenAlSettingsFile}) {
+        if (fileio::KindOf(candidate.Native()) != fileio::Kind::PlainFile)
             continue;
 #ifdef _WIN32
-        _wputenv_s(L"ALSOFT_CONF", candidate.c_str());
+        _wputenv_s(L"ALSOFT_CONF", candidate.Native().c_str());
 #else
-        setenv("ALSOFT_CONF", candidate.c_str(), 0);
+        setenv("ALSOFT_CONF", candidate.Native().c_str(), 0);
 #endif
         return;
     }
