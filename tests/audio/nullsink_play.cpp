@@ -19,11 +19,11 @@
 
 #include "core/game/SoundCues.h"
 #include "tests/support/RecordingAnalysis.h"
+#include "tests/support/SinkRecorder.h"
 #include "ui/sound/MediaPlayer.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -161,73 +161,28 @@ int Check(const std::string& recording, const std::string& folder, double gap) {
     return failures == 0 ? 0 : 1;
 }
 
-// Reads the recorder's stream as it comes and notes when the first sounding frame arrives.
-class Recorder {
-public:
-    Recorder() {
-        process_.start("parec", {"--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                                 "--latency-msec=5", "-d", "nullsink.monitor"});
-    }
-    ~Recorder() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    bool started() { return process_.waitForStarted(3000); }
-
-    // Reads for `seconds`; returns the time the first frame above the level was recorded, if
-    // one was.
-    std::optional<Clock::time_point> listen(double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        std::optional<Clock::time_point> first;
-        while (Clock::now() < end) {
-            process_.waitForReadyRead(2);
-            const auto arrived = Clock::now();
-            pending_ += process_.readAllStandardOutput();
-            const qsizetype whole = pending_.size() / 4 * 4;
-            const auto* frames = reinterpret_cast<const short*>(pending_.constData());
-            const qsizetype count = whole / 4;
-            for (qsizetype i = 0; i < count && !first; ++i) {
-                if (std::abs(frames[2 * i]) > 2) {
-                    // The frames after this one in the chunk were recorded later.
-                    first =
-                        arrived - std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(double(count - 1 - i) / Rate));
-                }
-            }
-            pending_.remove(0, whole);
-        }
-        return first;
-    }
-
-private:
-    QProcess process_;
-    QByteArray pending_;
-};
-
 int Latency(int runs) {
     SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
     if (!OpenCues(cues))
         return 1;
-    Recorder recorder;
-    if (!recorder.started()) {
-        std::fprintf(stderr, "parec did not start\n");
-        return 1;
-    }
-    recorder.listen(0.5);
+    recording::SinkRecorder recorder;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<double> figures;
     for (int run = 0; run < runs; ++run) {
-        if (recorder.listen(0.4)) {
+        const long quiet = recorder.Frames();
+        if (recorder.SoundAfter(quiet, Clock::now(), 0.4)) {
             std::fprintf(stderr, "the sink is not silent before a run\n");
             return 1;
         }
+        const long before = recorder.Frames();
         const auto played = Clock::now();
         cues.Play(Cue::Pinpon);
-        const auto first = recorder.listen(1.0);
-        if (!first) {
+        const auto latency = recorder.SoundAfter(before, played, 1.0);
+        if (!latency) {
             std::fprintf(stderr, "nothing arrived at the sink\n");
             return 1;
         }
-        figures.push_back(std::chrono::duration<double, std::milli>(*first - played).count());
+        figures.push_back(*latency);
         std::printf("run %d: %.1f ms\n", run + 1, figures.back());
     }
     std::sort(figures.begin(), figures.end());
