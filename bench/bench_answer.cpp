@@ -207,10 +207,13 @@ private slots:
         }
         const std::size_t n = figures.size();
         const double median = n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
+        // The meter can read up to one sink period low (SinkRecorder.h): the goal is checked
+        // against the latest the cue can have sounded.
+        const double period = qEnvironmentVariable("BENCH_SINK_PERIOD_MS").toDouble();
         std::printf("  %skey press (XTest) -> first sample at the sink: %.1f ms [%.1f .. %.1f], "
-                    "%zu of %d presses heard (goal: <= 10 ms)  %s\n",
-                    label ? label : "", median, figures.front(), figures.back(), n, count,
-                    median <= 10.0 && n == std::size_t(count) ? "met" : "NOT MET");
+                    "at most %.1f ms; %zu of %d presses heard (goal: <= 10 ms)  %s\n",
+                    label ? label : "", median, figures.front(), figures.back(), median + period, n,
+                    count, median + period <= 10.0 && n == std::size_t(count) ? "met" : "NOT MET");
 #endif
     }
 
