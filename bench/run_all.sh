@@ -37,7 +37,7 @@ install_missing "${packages[@]}"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANGOMASU_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target Tangomasu3 tangomasu_sounds tangomasu_openal_settings paint_watch \
+cmake --build "$build" --parallel "${JOBS:-6}" --target Tangomasu3 tangomasu_sounds tangomasu_openal_settings paint_watch \
     bench_bare \
     bench_bare_audio bench_cues bench_answer bench_open
 
