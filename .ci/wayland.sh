@@ -8,7 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 cd "$top"
 build=${TANGOMASU_BUILD_DIR:-$top/build}
 
-packages=(xvfb weston qt6-wayland openbox x11-utils xdotool python3)
+packages=(xvfb weston qt6-wayland openbox x11-utils xdotool python3
+          dbus-daemon ibus ibus-anthy python3-gi gir1.2-ibus-1.0)
 install_missing "${packages[@]}"
 
 echo "== the program on X11 and on Wayland"

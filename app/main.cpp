@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tangomasu: a word bingo. The program entry makes the two windows and runs the game.
 
-#include "ui/TangomasuMainUnit.h"
 #include "ui/Application.h"
+#include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/Widgets.h"
@@ -18,6 +18,8 @@ int main(int argc, char* argv[]) {
     TMediaPlayer::UseOwnOpenAlSettings();
     // X11 where a Wayland session also offers it, so the windows stand where they belong.
     ChooseDisplayPlatform();
+    // Japanese comes through the session's input method, which Qt reaches only by its module.
+    ChooseInputMethod();
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     // The game speaks Japanese, and so should the toolkit's own texts: the file dialogs, the
@@ -31,6 +33,9 @@ int main(int argc, char* argv[]) {
     Application().Title = "Tangomasu";
     Application().HelpFile = "Tangomasu.hlp";
     QApplication::setApplicationName(QStringLiteral("Tangomasu"));
+    // The menu entry's name (tangomasu.desktop): a Wayland desktop finds the game's name and
+    // icon by it, and Qt would otherwise send the program's file name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tangomasu"));
     QApplication::setWindowIcon(WindowIcon());
 
     // The main window first, then the data dialog: the window is given what makes the dialog

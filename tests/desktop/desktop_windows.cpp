@@ -10,14 +10,19 @@
 // the server would forget it when the client that set it disconnects). Exit 77 (skipped)
 // when Xvfb is not installed, unless TANGOMASU_DISPLAY_REQUIRED is set. With
 // TANGOMASU_WINDOW_MANAGER naming one (openbox), that window manager frames the windows and
-// keeps its own work area, and the test reads what it offers on each window.
+// keeps its own work area, and the test reads what it offers on each window. With
+// TANGOMASU_INPUT_METHOD=ibus the test starts its own session bus and IBus with Anthy, leaves
+// QT_IM_MODULE to the program's own choice, and types Japanese into the data dialog's grid
+// through the X server's keyboard (xdotool), as a person types it.
 
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
+#include "ui/desktop/DisplayPlatform.h"
 #include "ui/widgets/AboutBox.h"
-#include "ui/Application.h"
 #include "ui/widgets/MessageBoxes.h"
-#include "ui/QtText.h"
+#include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
 #include "tests/support/ModalBoxes.h"
@@ -25,9 +30,12 @@
 #include "tests/support/testsupport.h"
 
 #include <QDialogButtonBox>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +136,112 @@ void StopWindowManager(pid_t& pid) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         pid = -1;
+    }
+}
+
+// --- A session bus and IBus with Anthy ---
+
+struct IbusSession {
+    pid_t bus = -1;     // dbus-daemon
+    pid_t ibus = -1;    // ibus-daemon, leader of its own process group (its engines with it)
+    QTemporaryDir home; // the session's own home: IBus writes its address and cache there
+};
+
+// Starts a session bus and returns its address (empty on failure).
+std::string StartSessionBus(pid_t& pid) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = "--print-address=" + std::to_string(fds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string address;
+    pollfd wait{fds[0], POLLIN, 0};
+    while (address.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
+        char chunk[256];
+        const ssize_t got = read(fds[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        address.append(chunk, std::size_t(got));
+    }
+    close(fds[0]);
+    if (const auto end = address.find('\n'); end != std::string::npos)
+        address.resize(end);
+    return address;
+}
+
+// The IBus engine in use, as `ibus engine` names it.
+std::string IbusEngine() {
+    std::string engine;
+    if (FILE* out = popen("ibus engine 2>/dev/null", "r")) {
+        char line[128];
+        if (std::fgets(line, sizeof line, out))
+            engine = line;
+        pclose(out);
+    }
+    while (!engine.empty() && (engine.back() == '\n' || engine.back() == ' '))
+        engine.pop_back();
+    return engine;
+}
+
+// IBus composing with Anthy in the private X server; false when it does not get there.
+bool StartIbus(IbusSession& session, const char* display) {
+    if (!session.home.isValid())
+        return false;
+    setenv("HOME", session.home.path().toLocal8Bit().constData(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    // No dconf: the settings are a file of the session's own, in which Anthy starts in
+    // hiragana (its default is Latin letters, switched by a key a person would press).
+    const QString settings = session.home.filePath(".config/glib-2.0/settings");
+    QFile keyfile(settings + "/keyfile");
+    if (!QDir().mkpath(settings) || !keyfile.open(QIODevice::WriteOnly) ||
+        keyfile.write("[org/freedesktop/ibus/engine/anthy/common]\ninput-mode=0\n") < 0)
+        return false;
+    keyfile.close();
+    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    const std::string bus = StartSessionBus(session.bus);
+    if (bus.empty())
+        return false;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    setenv("DISPLAY", display, 1);
+    unsetenv("WAYLAND_DISPLAY");
+    session.ibus = fork();
+    if (session.ibus == 0) {
+        setpgid(0, 0);
+        // Anthy's engine is a Python program run as "python3": Debian's own, which has its
+        // bindings, not another one earlier on PATH.
+        const std::string path = std::string("/usr/bin:/bin:") + std::getenv("PATH");
+        setenv("PATH", path.c_str(), 1);
+        execlp("ibus-daemon", "ibus-daemon", "--panel=disable", "--emoji-extension=disable",
+               "--config=disable", "--cache=refresh", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(session.ibus, session.ibus);
+    for (int tries = 0; tries < 150; ++tries) {
+        if (std::system("ibus engine anthy >/dev/null 2>&1") >= 0 && IbusEngine() == "anthy")
+            return true;
+        usleep(200000);
+    }
+    return false;
+}
+
+void StopInputMethodSession(IbusSession& session) {
+    if (session.ibus > 0) {
+        kill(-session.ibus, SIGTERM);
+        waitpid(session.ibus, nullptr, 0);
+        session.ibus = -1;
+    }
+    if (session.bus > 0) {
+        kill(session.bus, SIGTERM);
+        waitpid(session.bus, nullptr, 0);
+        session.bus = -1;
     }
 }
 
@@ -276,6 +390,15 @@ QStringList OfferedActions(QWidget* window) {
                             "_NET_WM_ALLOWED_ACTIONS");
     }
     return actions;
+}
+
+// Runs xdotool on the test's display and lets events flow until it has done.
+void XdoTool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY(xdotool.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(xdotool.exitCode(), 0);
 }
 
 // Where the rule puts a window: centred on the screen, its corner inside the work area.
@@ -429,6 +552,46 @@ private slots:
         QVERIFY2(hints.isEmpty(), qPrintable(hints));
     }
 
+    // Japanese typed through IBus, which the program picked itself: "kana" and Enter put かな
+    // into the cell once, whether the composition opened the editor or F2 did.
+    void typingThroughInputMethod_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<Bytes>("expected");
+        QTest::newRow("the composition itself") << QString() << "かな"_sj;
+        QTest::newRow("F2") << QStringLiteral("F2") << "oldかな"_sj;
+    }
+    void typingThroughInputMethod() {
+        if (!std::getenv("TANGOMASU_INPUT_METHOD"))
+            QSKIP("no input method in this session");
+        QCOMPARE(qgetenv("QT_IM_MODULE"), QByteArray("ibus"));
+        QFETCH(QString, opener);
+        QFETCH(Bytes, expected);
+        TTangomasuData* dialog = window_->TangomasuData();
+        TStringGrid* grid = dialog->StringGrid1;
+        grid->SetCells(1, 3, "old");
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        grid->SetCurrentCell(1, 3);
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::qWait(500); // Qt's IBus module reaches the daemon on its own time
+        if (!opener.isEmpty()) {
+            XdoTool({QStringLiteral("key"), opener});
+            QTRY_VERIFY(grid->EditorMode());
+        }
+        XdoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"),
+                 QStringLiteral("kana")});
+        XdoTool({QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_COMPARE(grid->Cells(1, 3), expected);
+        QTest::qWait(500); // a second commit would have come by now
+        QCOMPARE(grid->Cells(1, 3), expected);
+        XdoTool({QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_VERIFY(!grid->EditorMode());
+        QCOMPARE(grid->Cells(1, 3), expected);
+        dialog->hide();
+    }
+
     // What the window manager itself offers, in the actions it lists on each window: the
     // fixed-size windows can be moved and closed but neither resized nor maximised; the main
     // window keeps all of them.
@@ -524,14 +687,39 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
     UseHeadlessPlatformUnlessSet(); // a private runtime folder
+    // An input method session, when one is asked for: then QT_IM_MODULE is the program's own
+    // choice, made as the program makes it.
+    IbusSession inputMethod;
+    const char* method = std::getenv("TANGOMASU_INPUT_METHOD");
+    bool sessionReady = true;
+    if (method) {
+        for (const char* tool : {"dbus-daemon", "ibus-daemon", "ibus", "xdotool"}) {
+            if (OnPath(tool))
+                continue;
+            StopWindowManager(managerPid);
+            StopXvfb(server);
+            if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
+                std::fprintf(stderr, "FAIL: %s is not installed\n", tool);
+                return 1;
+            }
+            std::printf("SKIP: %s is not installed\n", tool);
+            return 77;
+        }
+        sessionReady = StartIbus(inputMethod, server.display.c_str());
+        if (!sessionReady)
+            std::fprintf(stderr, "FAIL: IBus did not start composing with Anthy\n");
+        unsetenv("QT_IM_MODULE");
+        ChooseInputMethod();
+    }
     int status = 1;
-    if (manager || SetWorkArea(server.display.c_str())) {
+    if (sessionReady && (manager || SetWorkArea(server.display.c_str()))) {
         QApplication app(argc, argv);
         InstallFontSubstitutions();
         Application().Title = "Tangomasu"_sj;
         TestDesktopWindows test;
         status = QTest::qExec(&test, argc, argv);
     }
+    StopInputMethodSession(inputMethod);
     StopWindowManager(managerPid);
     StopXvfb(server);
     return status;

@@ -3,16 +3,16 @@
 // its 25-word rule, Cancel, clear all and the check, on the real dialog with real keys and
 // real message boxes.
 
-#include "ui/TangomasuDataUnit.h"
-#include "ui/Application.h"
 #include "core/text/Cp932.h"
-#include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
-#include "ui/widgets/Widgets.h"
 #include "tests/support/ByteFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/TypingFixtures.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -904,11 +904,16 @@ void TestDataDialog::compositionKeepsFocusOnGrid() {
 void TestDataDialog::compositionReachesCellOnce_data() {
     QTest::addColumn<QString>("opener");
     QTest::addColumn<Bytes>("expected");
-    QTest::newRow("the composition itself") << "compose" << "かな"_sj;
-    QTest::newRow("F2") << "F2" << "oldかな"_sj;
-    QTest::newRow("Enter") << "Enter" << "かな"_sj;
-    QTest::newRow("a click on the current cell") << "click" << "oldかな"_sj;
-    QTest::newRow("a typed letter") << "letter" << "kかな"_sj;
+    QTest::newRow("the composition itself") << "compose"
+                                            << "かな"_sj;
+    QTest::newRow("F2") << "F2"
+                        << "oldかな"_sj;
+    QTest::newRow("Enter") << "Enter"
+                           << "かな"_sj;
+    QTest::newRow("a click on the current cell") << "click"
+                                                 << "oldかな"_sj;
+    QTest::newRow("a typed letter") << "letter"
+                                    << "kかな"_sj;
 }
 
 void TestDataDialog::compositionReachesCellOnce() {
