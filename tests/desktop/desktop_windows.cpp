@@ -30,8 +30,12 @@
 #include "tests/support/testsupport.h"
 
 #include <QDialogButtonBox>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -120,12 +124,12 @@ void StopXvfb(XServer& server) {
 
 // --- A window manager in the private X server ---
 
-// Starts `program` (a window manager taking Openbox's and Metacity's options) on the display.
+// Starts `program` (a window manager: Openbox, KWin, Metacity, Xfwm4) on the display.
 pid_t StartWindowManager(const char* program, const char* display) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", display, 1);
-        execlp(program, program, "--sm-disable", static_cast<char*>(nullptr));
+        execlp(program, program, "--replace", static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -401,6 +405,30 @@ void XdoTool(const QStringList& arguments) {
     QCOMPARE(xdotool.exitCode(), 0);
 }
 
+// The client geometry a window has when it is first exposed, and whether the window manager
+// can tell a frame before the map (it answers _NET_REQUEST_FRAME_EXTENTS).
+struct FirstExposure : QObject {
+    explicit FirstExposure(QWidget* window) : window_(window) {
+        window->windowHandle()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !seen && window_->windowHandle()->isExposed()) {
+            seen = true;
+            geometry = window_->geometry();
+            xcb_connection_t* c = xcb_connect(Display(), nullptr);
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            xcb_disconnect(c);
+            frameKnown =
+                AtomNames(Display(), root, "_NET_SUPPORTED").contains("_NET_REQUEST_FRAME_EXTENTS");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QWidget* window_;
+    bool seen = false;
+    bool frameKnown = false;
+    QRect geometry;
+};
+
 // Where the rule puts a window: centred on the screen, its corner inside the work area.
 QPoint ExpectedPlace(const QScreen* screen, QSize outer) {
     const QRect whole = screen->geometry(), available = screen->availableGeometry();
@@ -527,6 +555,64 @@ private slots:
         QVERIFY2(hints.isEmpty(), qPrintable(hints));
     }
 
+    // The layout's client area whatever frame the window manager draws: on the game screen
+    // with the hint list shown, nothing scrolls and nothing is cut; the size and place the
+    // window has when it is first mapped are those it keeps, where the window manager can
+    // tell its frame before; the frame stands centred as a whole.
+    void gameScreenFitsTheFrame() {
+        delete window_;
+        window_ = new TTangomasuMain([] { return std::make_unique<SilentPlayer>(); });
+        Application().MainForm = window_;
+        window_->winId();
+        FirstExposure first(window_);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        QTRY_VERIFY(first.seen);
+        // The game screen with the hint list, the most the window ever shows at once.
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 window_->Image1, window_->Memo1, window_->Edit1, window_->BitBtn1,
+                 window_->BitBtn2, window_->BitBtn3, static_cast<QWidget*>(window_->Panel27()),
+                 static_cast<QWidget*>(window_->Panel28())})
+            control->show();
+        window_->Image3->hide();
+        for (int k = 1; k <= CellCount; ++k)
+            window_->CellPanels[k]->show();
+        QTest::qWait(1000); // whatever the window manager does later, it has done by now
+        auto* area = window_->findChild<QScrollArea*>("ClientArea");
+        QVERIFY(area);
+        const QRect frame = window_->frameGeometry(), client = window_->geometry();
+        qInfo("window manager %s: frame %d,%d,%d,%d (left, top, right, bottom); client "
+              "%dx%d at %d,%d; outer %dx%d at %d,%d; menu bar %d; at the first map %dx%d "
+              "at %d,%d",
+              qgetenv("TANGOMASU_WINDOW_MANAGER").constData(), client.left() - frame.left(),
+              client.top() - frame.top(), frame.right() - client.right(),
+              frame.bottom() - client.bottom(), client.width(), client.height(), client.x(),
+              client.y(), frame.width(), frame.height(), frame.x(), frame.y(),
+              window_->MainMenu1->height(), first.geometry.width(), first.geometry.height(),
+              first.geometry.x(), first.geometry.y());
+        const QRect available = window_->screen()->availableGeometry();
+        const bool room = available.width() >= frame.width() + 1 &&
+                          available.height() >= 434 + window_->MainMenu1->height() +
+                                                    (frame.height() - client.height());
+        if (room) {
+            QCOMPARE(QSize(area->width(), area->height() + window_->StatusBar1->height()),
+                     QSize(632, 434));
+            QVERIFY2(!area->horizontalScrollBar()->isVisible() &&
+                         !area->verticalScrollBar()->isVisible(),
+                     "the game screen scrolls");
+        } else {
+            // Too large for the screen: the window takes the room there is, and every control
+            // is reached by scrolling.
+            QVERIFY(available.contains(frame));
+            QVERIFY(area->verticalScrollBar()->isVisible() ||
+                    area->horizontalScrollBar()->isVisible());
+            QVERIFY(window_->StatusBar1->isVisible());
+        }
+        QCOMPARE(frame.topLeft(), ExpectedPlace(window_->screen(), frame.size()));
+        if (first.frameKnown)
+            QCOMPARE(first.geometry, client);
+    }
+
     // The message boxes are of fixed size too.
     void messageBoxesAreFixed_data() {
         QTest::addColumn<int>("kind"); // 0 confirmation, 1 information, 2 error
@@ -638,11 +724,13 @@ private slots:
         for (const char* growing : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                     "_NET_WM_ACTION_MAXIMIZE_VERT"})
             QVERIFY2(actions.contains(growing) == (kind == 0), qPrintable(seen));
-        // Openbox offers minimising on every dialog whatever its hints ask (and takes the main
-        // window along); window managers that follow the hints (Metacity) offer none there.
+        // Openbox and KWin offer minimising on every dialog whatever its hints ask (and take
+        // the main window along); window managers that follow the hints (Metacity, Xfwm4)
+        // offer none there.
+        const QByteArray manager = qgetenv("TANGOMASU_WINDOW_MANAGER");
         if (kind == 0)
             QVERIFY2(actions.contains("_NET_WM_ACTION_MINIMIZE"), qPrintable(seen));
-        else if (qgetenv("TANGOMASU_WINDOW_MANAGER") != "openbox")
+        else if (manager != "openbox" && manager != "kwin_x11")
             QVERIFY2(!actions.contains("_NET_WM_ACTION_MINIMIZE"), qPrintable(seen));
     }
 };
