@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // Before the toolkit starts any thread: the environment is changed only while nothing else
@@ -20,7 +21,11 @@ int main(int argc, char* argv[]) {
     ChooseDisplayPlatform();
     // Japanese comes through the session's input method, which Qt reaches only by its module.
     ChooseInputMethod();
+    // One accessible application and the game's own light look, whole (DisplayPlatform.h).
+    auto gtkOff = std::make_unique<GtkAccessibilityOff>();
     QApplication app(argc, argv);
+    gtkOff.reset();
+    UseOwnLook();
     InstallFontSubstitutions();
     // The game speaks Japanese, and so should the toolkit's own texts: the file dialogs, the
     // edit boxes' context menus. Without the translation installed they stay in English.

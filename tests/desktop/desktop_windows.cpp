@@ -30,6 +30,8 @@
 #include "tests/support/testsupport.h"
 
 #include <QDialogButtonBox>
+#include <QHash>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -39,7 +41,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -429,6 +433,78 @@ struct FirstExposure : QObject {
     QRect geometry;
 };
 
+// --- Contrast ---
+
+double Luminance(QColor c) {
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(QColor a, QColor b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of a widget's picture has inside its border: what its text stands on.
+QColor Background(QWidget* widget) {
+    const QImage picture = widget->grab().toImage();
+    const int margin = picture.width() > 16 && picture.height() > 16 ? 4 : 0;
+    QHash<QRgb, int> counts;
+    for (int y = margin; y < picture.height() - margin; ++y)
+        for (int x = margin; x < picture.width() - margin; ++x)
+            ++counts[picture.pixel(x, y) & 0xFFFFFFu];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best)
+            best = it.value(), most = it.key();
+    return QColor(most);
+}
+
+// Every shown text of `window` against what it stands on (WCAG's contrast ratio), those
+// below 4.5:1 listed; `lowest` gets the lowest ratio seen.
+QStringList LowContrastTexts(QWidget* window, double& lowest) {
+    QStringList low;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        QString text;
+        QPalette::ColorRole role = widget->foregroundRole();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            text = edit->text(), role = QPalette::Text;
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            text = memo->toPlainText(), role = QPalette::Text;
+        else if (auto* menu = qobject_cast<QMenuBar*>(widget))
+            text = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
+        if (text.trimmed().isEmpty() || !widget->isVisible() || widget->width() < 4)
+            continue;
+        QWidget* surface = qobject_cast<QPlainTextEdit*>(widget)
+                               ? static_cast<QPlainTextEdit*>(widget)->viewport()
+                               : widget;
+        const double ratio = Contrast(widget->palette().color(role), Background(surface));
+        // The reach banner's yellow on red is the layout's own, light style or dark (3.72:1):
+        // reported, not counted.
+        if (widget->parentWidget() && widget->parentWidget()->objectName() == "Panel28") {
+            qInfo("the reach banner's own colours: %.2f:1", ratio);
+            continue;
+        }
+        lowest = std::min(lowest, ratio);
+        if (ratio < 4.5)
+            low << QStringLiteral("%1 \"%2\" %3:1 (%4 on %5)")
+                       .arg(widget->objectName(), text.left(12))
+                       .arg(ratio, 0, 'f', 2)
+                       .arg(widget->palette().color(role).name(), Background(surface).name());
+    }
+    return low;
+}
+
 // Where the rule puts a window: centred on the screen, its corner inside the work area.
 QPoint ExpectedPlace(const QScreen* screen, QSize outer) {
     const QRect whole = screen->geometry(), available = screen->availableGeometry();
@@ -611,6 +687,49 @@ private slots:
         QCOMPARE(frame.topLeft(), ExpectedPlace(window_->screen(), frame.size()));
         if (first.frameKnown)
             QCOMPARE(first.geometry, client);
+    }
+
+    // Under a dark desktop style (GTK_THEME=Adwaita:dark, with Qt's GTK theme module
+    // installed) every text keeps 4.5:1 against what it stands on: the game keeps its own
+    // light look whole.
+    void everyTextKeepsItsContrast() {
+        double lowest = 100;
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 window_->Memo1, window_->Edit1, window_->BitBtn1, window_->BitBtn2,
+                 window_->BitBtn3, static_cast<QWidget*>(window_->Panel27()),
+                 static_cast<QWidget*>(window_->Panel28())})
+            control->show();
+        window_->Panel27()->SetCaption("3回目"_sj);
+        window_->Edit1->setText(Sj("答え"));
+        window_->Memo1->setPlainText(Sj("ヒント"));
+        // Revealed cells (red, with their word) beside hidden ones (blue, empty).
+        for (int k = 1; k <= CellCount; ++k) {
+            if (k % 2) {
+                window_->CellPanels[k]->SetCaption(k == 13 ? Bytes("Tangomasu") : "単語"_sj);
+                window_->CellPanels[k]->SetColor(clr::Red);
+            }
+            window_->CellPanels[k]->show();
+        }
+        QTest::qWait(100);
+        QStringList low = LowContrastTexts(window_, lowest);
+        WhenModalAppears([&](QWidget* box) {
+            QTest::qWait(100);
+            low << LowContrastTexts(box, lowest);
+            if (const QByteArray shots = qgetenv("TANGOMASU_DISPLAY_SHOTS"); !shots.isEmpty())
+                box->grab().save(QString::fromLocal8Bit(shots) + "/about-dark-style.png");
+            static_cast<QDialog*>(box)->accept();
+        });
+        window_->About1->trigger();
+        WhenModalAppears([&](QWidget* box) {
+            QTest::qWait(100);
+            low << LowContrastTexts(box, lowest);
+            box->close();
+        });
+        ConfirmBox("このTangomasuを中止して新しいデータをセットしますか"_sj, window_);
+        qInfo("GTK_THEME=%s: lowest contrast %.2f:1, window colour %s",
+              qgetenv("GTK_THEME").constData(), lowest,
+              qPrintable(QApplication::palette().color(QPalette::Window).name()));
+        QVERIFY2(low.isEmpty(), qPrintable(low.join("; ")));
     }
 
     // The message boxes are of fixed size too.
@@ -801,7 +920,11 @@ int main(int argc, char** argv) {
     }
     int status = 1;
     if (sessionReady && (manager || SetWorkArea(server.display.c_str()))) {
+        // As the program does: one accessible application, its own look whole.
+        auto gtkOff = std::make_unique<GtkAccessibilityOff>();
         QApplication app(argc, argv);
+        gtkOff.reset();
+        UseOwnLook();
         InstallFontSubstitutions();
         Application().Title = "Tangomasu"_sj;
         TestDesktopWindows test;

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/desktop/DisplayPlatform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtGlobal>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -160,5 +164,54 @@ void ChooseInputMethod() {
     const QByteArray module = InputMethodModuleFor(session);
     if (!module.isEmpty())
         qputenv("QT_IM_MODULE", module);
+#endif
+}
+
+GtkAccessibilityOff::GtkAccessibilityOff() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!qEnvironmentVariableIsSet("NO_AT_BRIDGE")) {
+        qputenv("NO_AT_BRIDGE", "1");
+        set_ = true;
+    }
+#endif
+}
+
+GtkAccessibilityOff::~GtkAccessibilityOff() {
+    if (set_)
+        qunsetenv("NO_AT_BRIDGE");
+}
+
+namespace {
+
+// Fusion's light palette, spelt out: Qt 6.4 derives the style's standard palette from the
+// desktop's colour scheme (GTK_THEME=...:dark makes it dark, whatever the theme module).
+QPalette LightPalette() {
+    const QColor face(0xef, 0xef, 0xef);
+    QPalette palette(face, face); // the shades of a light button face and window
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xf7, 0xf7, 0xf7));
+    palette.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x00, 0x00, 0xff));
+    palette.setColor(QPalette::LinkVisited, QColor(0xff, 0x00, 0xff));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0xbe, 0xbe, 0xbe));
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x91, 0x91, 0x91));
+    return palette;
+}
+
+} // namespace
+
+void UseOwnLook() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(LightPalette());
 #endif
 }

@@ -44,3 +44,30 @@ QByteArray InputMethodModuleFor(const InputMethodSession& session);
 // Reads the session for InputMethodModuleFor and sets QT_IM_MODULE to its answer. Call it
 // before QApplication is made; it does nothing on systems without X11 and Wayland.
 void ChooseInputMethod();
+
+// The look and the accessibility bus under a GTK-based desktop. The game keeps its own light
+// look whole, whatever style the desktop has: its board, banners, memo and About box are drawn
+// in fixed colours (blue and red cells, a yellow memo, a navy product name) that stay readable
+// only on light surroundings, and a dark palette under them left some texts at 1.25:1. Qt's
+// GTK theme module (qt6-gtk-platformtheme, recommended with Qt on Debian) still loads, for the
+// desktop's fonts and icons, but it starts GTK inside the process, and GTK would register the
+// process a second time with the accessibility bus, as a windowless application beside the
+// game's own. GTK stays off the bus while the application object is made (NO_AT_BRIDGE, unless
+// the user has set it); the variable is put back afterwards, so nothing started later
+// inherits it. Make one before QApplication and let it go once QApplication is made.
+class GtkAccessibilityOff {
+public:
+    GtkAccessibilityOff();
+    ~GtkAccessibilityOff();
+    GtkAccessibilityOff(const GtkAccessibilityOff&) = delete;
+    GtkAccessibilityOff& operator=(const GtkAccessibilityOff&) = delete;
+
+private:
+    bool set_ = false;
+};
+
+// Gives the application the Fusion style with its own light palette, whatever the platform
+// theme would give (Qt 6.4 derives even Fusion's standard palette from the desktop's colour
+// scheme). Call it once QApplication is made; it does nothing on systems without X11
+// and Wayland, whose own style stays.
+void UseOwnLook();
