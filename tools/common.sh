@@ -24,7 +24,12 @@ test_packages_install=(desktop-file-utils appstream)
 # The safe save's tests kill a save at chosen system calls.
 test_packages_files=(strace)
 # The real program on X11 and on Wayland, the windows under a window manager (label "display").
-test_packages_display=(xvfb xauth weston qt6-wayland openbox x11-utils xdotool python3)
+# Window managers with frames of their own; IBus with Anthy for typing Japanese; Qt's GTK
+# theme module and the accessibility bus for the GNOME desktop case.
+test_packages_display=(xvfb xauth weston qt6-wayland openbox x11-utils xdotool python3
+                       kwin-x11 kwin-style-breeze metacity xfwm4
+                       dbus-daemon dbus-bin ibus ibus-anthy python3-gi gir1.2-ibus-1.0
+                       qt6-gtk-platformtheme at-spi2-core python3-pyatspi)
 # A game through the accessibility bus, with and without Orca (label "a11y"); Orca speaks
 # through a speech-dispatcher of the test's own into a PulseAudio null sink.
 test_packages_a11y=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11 xvfb xauth

@@ -304,6 +304,10 @@ TStatusBar::TStatusBar(const char* name, int firstPanelWidth, QWidget* parent)
     }
     panels_[0]->setFixedWidth(firstPanelWidth);
     panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The second panel takes what is left and asks for nothing: its text would otherwise set
+    // the window's least width, too wide for a small screen at a large scale.
+    panels_[1]->setMinimumWidth(1);
+    panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
 }
