@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // Before the toolkit starts any thread: the environment is changed only while nothing else
@@ -22,7 +23,13 @@ int main(int argc, char* argv[]) {
     TMediaPlayer::UseOwnOpenAlSettings();
     // X11 where a Wayland session also offers it, so the windows stand where they belong.
     ChooseDisplayPlatform();
+    // Japanese comes through the session's input method, which Qt reaches only by its module.
+    ChooseInputMethod();
+    // One accessible application and the game's own light look, whole (DisplayPlatform.h).
+    auto gtkOff = std::make_unique<GtkAccessibilityOff>();
     QApplication app(argc, argv);
+    gtkOff.reset();
+    UseOwnLook();
     InstallFontSubstitutions();
     // The game speaks Japanese, and so should the toolkit's own texts: the file dialogs, the
     // edit boxes' context menus. Without the translation installed they stay in English.
@@ -35,6 +42,9 @@ int main(int argc, char* argv[]) {
     Application().Title = "Tangomasu";
     Application().HelpFile = "Tangomasu.hlp";
     QApplication::setApplicationName(QStringLiteral("Tangomasu"));
+    // The menu entry's name (tangomasu.desktop): a Wayland desktop finds the game's name and
+    // icon by it, and Qt would otherwise send the program's file name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tangomasu"));
     QApplication::setWindowIcon(WindowIcon());
 
     // The main window first, then the data dialog: the window is given what makes the dialog

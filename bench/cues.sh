@@ -35,7 +35,7 @@ measure() {
         esac
         local args=()
         case $backend in
-        cache) export ALSOFT_CONF=$build/tangomasu-openal.conf ;;
+        streams) export ALSOFT_CONF=$build/tangomasu-openal.conf ;;
         openal) export ALSOFT_CONF=$build/tangomasu-openal.conf; args=(openal) ;;
         openal-rt)
             cp "$build/tangomasu-openal.conf" "$BENCH_WORK/openal-rt.conf"
@@ -51,7 +51,7 @@ measure() {
     )
 }
 
-backends=(cache)
+backends=(streams)
 [[ ${CANDIDATES:-0} == 1 ]] && backends+=(openal openal-rt)
 status=0
 for server in pulseaudio pipewire; do

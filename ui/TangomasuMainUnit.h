@@ -12,6 +12,7 @@
 #include "core/game/SoundCues.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -129,7 +130,8 @@ private:
     // What a screen reader hears and finds beyond the screen itself.
     void ShowAnnounced(QWidget* banner, const Bytes& textEquivalent);
     void DescribeCells();
-    void FitOuterSize();
+    QSize LayoutClientSize() const;
+    void FitToFrame();
     void UpdateScrollRange();
     void CuesPrepared();
     void ShowSoundSetupBox();
@@ -149,6 +151,8 @@ private:
     bool cuesOnWorker_;
     bool cuesPrepared_ = false;
     bool shownBefore_ = false;
+    bool placed_ = false; // the frame has been looked for and the window fitted to it
+    bool soundSetupShown_ = false;
     int framePolls_ = 0;
-    QSize fittedFrame_; // the frame the outer size was last fitted to
+    QMargins fittedFrame_; // the frame the window was last fitted to
 };

@@ -13,8 +13,9 @@
 #include <string>
 
 #ifndef _WIN32
+#include "tests/support/ChildProcess.h"
+
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -34,44 +35,48 @@ namespace {
 // pages that are reserved and not yet touched.
 #if !defined(_WIN32) && !defined(TANGOMASU_ASAN)
 int RunWithMemoryRoom(std::size_t room, const std::function<int()>& step) {
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
+    return RunInChild([&] {
         long pages = 0;
         FILE* statm = std::fopen("/proc/self/statm", "r");
         if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
-            _exit(100);
+            return 100;
         std::fclose(statm);
         const auto now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
         const rlimit limit{now + room, now + room};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(101);
-        _exit(step());
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+            return 101;
+        return step();
+    });
+}
+#else
+// Never called: HugeLine skips every test here.
+int RunWithMemoryRoom(std::size_t, const std::function<int()>&) {
+    return -1;
 }
 #endif
 
 // An open and an import of one huge line.
 class HugeLine : public testing::TestWithParam<bool> {
 protected:
+    static constexpr std::size_t kSize = 64u << 20;
+
+    void SetUp() override {
+#if defined(_WIN32) || defined(TANGOMASU_ASAN)
+        GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
+                        "shadow memory)";
+#endif
+    }
+
     ScratchFolder dir_;
-    FilePath Path(std::string_view name) const { return dir_.Path(name); }
+    FilePath Path(std::string_view name) const {
+        return dir_.Path(name);
+    }
 };
 
 // A word list of one line of 64 MB opens where there is room for it and half as much again:
 // it is never held twice.
 TEST_P(HugeLine, ThatFitsInMemoryOnceOpens) {
-#if defined(_WIN32) || defined(TANGOMASU_ASAN)
-    GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
-                    "shadow memory)";
-#else
     const bool import = GetParam();
-    constexpr std::size_t kSize = 64u << 20;
     std::string content(kSize, 'q');
     content[0] = '"';
     content.replace(content.size() - 8, 8, "\"\r\n\"h\"\r\n");
@@ -93,17 +98,11 @@ TEST_P(HugeLine, ThatFitsInMemoryOnceOpens) {
         }
     });
     EXPECT_EQ(result, 0);
-#endif
 }
 
 // A file larger than the memory left: the error Windows gives for it, and the grid as it was.
 TEST_P(HugeLine, TooLargeForMemoryFailsCleanly) {
-#if defined(_WIN32) || defined(TANGOMASU_ASAN)
-    GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
-                    "shadow memory)";
-#else
     const bool import = GetParam();
-    constexpr std::size_t kSize = 64u << 20;
     const FilePath path = Path("too-large.tmw");
     WriteRaw(path, "");
     std::filesystem::resize_file(path.Native(), kSize); // NUL bytes, one line, no disk used
@@ -123,7 +122,6 @@ TEST_P(HugeLine, TooLargeForMemoryFailsCleanly) {
         return 2; // read in less room than its size
     });
     EXPECT_EQ(result, 0);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, HugeLine, testing::Values(false, true),

@@ -3,11 +3,12 @@
 // Steps run as a user who may not write everywhere. Root may, and CI runs as root: there a step
 // runs as the user "nobody" in a child process of its own. POSIX only.
 
+#include "tests/support/ChildProcess.h"
+
 #include <cstdio>
 #include <functional>
 #include <grp.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 constexpr uid_t kNobodyUser = 65534;
@@ -19,25 +20,14 @@ inline bool IsRoot() {
 
 // Runs `step` in a child process, as the user "nobody" when this process runs as root and else
 // as this user, and returns its exit code: 101 when the child could not become "nobody", -1
-// when it could not be run. Output waiting in this process's buffers is written first, so that
-// the child does not write it again.
+// when it could not be run.
 inline int RunUnprivileged(const std::function<int()>& step) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
+    return RunInChild([&] {
         if (IsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(kNobodyGroup) != 0 ||
                          ::setuid(kNobodyUser) != 0)) {
             std::fprintf(stderr, "FAIL: could not become the user nobody\n");
-            _exit(101);
+            return 101;
         }
-        const int result = step();
-        std::fflush(nullptr);
-        _exit(result);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+        return step();
+    });
 }

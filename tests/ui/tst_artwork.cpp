@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 #include <QtTest>
 
@@ -285,8 +286,13 @@ void TestArtwork::titleIsReadyAsDrawn_data() {
 
 void TestArtwork::titleIsReadyAsDrawn() {
     QFETCH(int, scale);
-    const QImage ready(QStringLiteral(":/ready/title@%1x.png").arg(scale));
-    QCOMPARE(ready.size(), QSize(480, 360) * scale);
+    // Raw pixels, stored uncompressed, so that showing them decodes nothing.
+    const QResource resource(QStringLiteral(":/ready/title@%1x.argb").arg(scale));
+    QVERIFY(resource.isValid());
+    QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(resource.size(), qint64(480 * scale) * 4 * 360 * scale);
+    const QImage ready(resource.data(), 480 * scale, 360 * scale, 480 * scale * 4,
+                       QImage::Format_ARGB32_Premultiplied);
 
     QSvgRenderer renderer(kArtDir + QStringLiteral("title.svg"));
     QImage drawn(QSize(480, 360) * scale, QImage::Format_ARGB32_Premultiplied);

@@ -101,6 +101,8 @@ private slots:
     void clickOnCurrentCellOpensEditor();
     void japaneseThroughInputMethod();
     void compositionKeepsFocusOnGrid();
+    void compositionReachesCellOnce_data();
+    void compositionReachesCellOnce();
     void pasteKeepsFirstLine();
     void pasteCutToItsFirstLineBeforeTheLimit_data();
     void pasteCutToItsFirstLineBeforeTheLimit();
@@ -892,9 +894,58 @@ void TestDataDialog::compositionKeepsFocusOnGrid() {
                     Grid()->viewport()->mapTo(Grid(), QPoint(0, 0)))));
     Commit(Grid(), Q("漢"_sj));
     QCOMPARE(Grid()->Cells(1, 6), "漢"_sj);
-    QCOMPARE(QApplication::focusWidget(), Editor());
+    // The editor takes the keyboard once the input method has had its last word.
+    QTRY_COMPARE(QApplication::focusWidget(), Editor());
     QTest::keyClicks(Editor(), "1");
     QCOMPARE(Grid()->Cells(1, 6), "漢1"_sj);
+}
+
+// "kana" composed and committed with Enter, through an input method that, as IBus and fcitx
+// do, commits what it still holds when the focus moves: the cell gets かな once, whichever
+// key opened the editor.
+void TestDataDialog::compositionReachesCellOnce_data() {
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<Bytes>("expected");
+    QTest::newRow("the composition itself") << "compose"
+                                            << "かな"_sj;
+    QTest::newRow("F2") << "F2"
+                        << "oldかな"_sj;
+    QTest::newRow("Enter") << "Enter"
+                           << "かな"_sj;
+    QTest::newRow("a click on the current cell") << "click"
+                                                 << "oldかな"_sj;
+    QTest::newRow("a typed letter") << "letter"
+                                    << "kかな"_sj;
+}
+
+void TestDataDialog::compositionReachesCellOnce() {
+    QFETCH(QString, opener);
+    QFETCH(Bytes, expected);
+    Grid()->SetCells(1, 9, "old");
+    ShowDialog();
+    Grid()->SetCurrentCell(1, 9);
+    Grid()->setFocus();
+    if (opener == "F2")
+        QTest::keyClick(Grid(), Qt::Key_F2);
+    else if (opener == "Enter")
+        QTest::keyClick(Grid(), Qt::Key_Return);
+    else if (opener == "click")
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->CellRect(1, 9).center());
+    else if (opener == "letter")
+        QTest::keyClicks(Grid(), "k");
+    if (opener != "compose")
+        QVERIFY(Grid()->EditorMode());
+    if (opener == "Enter")
+        QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier); // and replaces the text
+    HeldComposition inputMethod;
+    for (const char* typed : {"k", "か", "かn", "かな"})
+        inputMethod.Preedit(QString::fromUtf8(typed));
+    inputMethod.Commit();
+    QTRY_COMPARE(QApplication::focusWidget(), Editor());
+    QCOMPARE(Grid()->Cells(1, 9), expected);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(!Grid()->EditorMode());
+    QCOMPARE(Grid()->Cells(1, 9), expected);
 }
 
 void TestDataDialog::pasteKeepsFirstLine() {

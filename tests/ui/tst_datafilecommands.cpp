@@ -913,18 +913,16 @@ void TestDataFileCommands::errorBoxes_data() {
     const Bytes notFound = "ﾌｧｲﾙが見つかりません."_sj;
     const Bytes badName = "不正なﾌｧｲﾙ名です."_sj;
     const Bytes denied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました."_sj;
-    QTest::newRow("open: missing file") << "open"
-                                        << "missing.tmd" << false << 0 << notFound;
-    QTest::newRow("open: missing folder") << "open"
-                                          << "nowhere/list.tmd" << false << 0 << badName;
-    QTest::newRow("open: a folder") << "open"
-                                    << "folder.tmd" << true << 0 << denied;
-    QTest::newRow("import: missing file") << "import"
-                                          << "missing.tmw" << false << 0 << notFound;
-    QTest::newRow("import: missing folder") << "import"
-                                            << "nowhere/lesson.tmw" << false << 0 << badName;
-    QTest::newRow("import: a folder") << "import"
-                                      << "folder.tmw" << true << 0 << denied;
+    // The open and the import fail alike, each on its own kind of file.
+    for (const auto& [command, list] : {std::pair{"open", "list.tmd"}, {"import", "lesson.tmw"}}) {
+        const QString extension = QString::fromLatin1(list).right(4);
+        QTest::addRow("%s: missing file", command)
+            << command << "missing" + extension << false << 0 << notFound;
+        QTest::addRow("%s: missing folder", command)
+            << command << QStringLiteral("nowhere/") + list << false << 0 << badName;
+        QTest::addRow("%s: a folder", command)
+            << command << "folder" + extension << true << 0 << denied;
+    }
     QTest::newRow("save: missing folder") << "save"
                                           << "nowhere/list.tmd" << false << 0 << badName;
     QTest::newRow("save: a folder") << "save"

@@ -319,12 +319,15 @@ private slots:
         VerifyIdleScreen();
     }
 
-    void outerSizeAndPlace() {
-        QTRY_COMPARE(window_->frameGeometry().size(), QSize(640, 480));
+    // The client area below the menu bar is the 632×434 a 640×480 window has inside the
+    // classic frame, whatever frame is drawn around it; the frame stands centred as a whole.
+    void clientSizeAndPlace() {
+        QTRY_COMPARE(window_->size(), QSize(632, 434 + window_->MainMenu1->height()));
         const QRect screen = window_->screen()->geometry();
+        const QSize outer = window_->frameGeometry().size();
         QCOMPARE(window_->frameGeometry().topLeft(),
-                 screen.topLeft() +
-                     QPoint((screen.width() - 640) / 2, (screen.height() - 480) / 2));
+                 screen.topLeft() + QPoint((screen.width() - outer.width()) / 2,
+                                           (screen.height() - outer.height()) / 2));
         // The client area begins under the menu; the status bar is 22 high at the bottom.
         QCOMPARE(Client()->mapTo(window_, QPoint(0, 0)), QPoint(0, window_->MainMenu1->height()));
         QCOMPARE(window_->StatusBar1->geometry(),

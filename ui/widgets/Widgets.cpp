@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QResource>
 #include <QScreen>
 #include <QSvgRenderer>
 
@@ -42,17 +43,28 @@ void InstallFontSubstitutions() {
 }
 
 namespace {
+// A picture drawn at build time (app/window_icon.cmake): raw premultiplied pixels of the given
+// size, stored uncompressed in the program, shown where they lie without decoding or copying.
+// A null image when there is none of that size.
+QImage ReadyImage(const QString& path, QSize pixels) {
+    const QResource resource(path);
+    const qint64 rowBytes = qint64(pixels.width()) * 4;
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() != rowBytes * pixels.height())
+        return {};
+    return QImage(resource.data(), pixels.width(), pixels.height(), rowBytes,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
 // Safe on any thread: a QImage, unlike a QPixmap, may be painted away from the GUI thread.
 QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
-    // The pictures shown first come ready, drawn at build time as below, at 1x and 2x:
-    // decoding one is a few milliseconds, drawing the SVG tens.
-    const QString ready = QStringLiteral(":/ready/%1@%2x.png").arg(name).arg(devicePixelRatio);
-    if (QFile::exists(ready)) {
-        QImage image(ready);
-        if (image.size() == size * devicePixelRatio) {
-            image.setDevicePixelRatio(devicePixelRatio);
-            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
+    // The pictures shown first come ready, drawn at build time as below, at 1x and 2x: drawing
+    // the SVG takes tens of milliseconds, decoding a PNG of it a few.
+    const QString ready = QStringLiteral(":/ready/%1@%2x.argb").arg(name).arg(devicePixelRatio);
+    if (QImage image = ReadyImage(ready, (QSizeF(size) * devicePixelRatio).toSize());
+        !image.isNull()) {
+        image.setDevicePixelRatio(devicePixelRatio);
+        return image;
     }
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
@@ -90,8 +102,12 @@ QIcon WindowIcon() {
     return QIcon(QStringLiteral(":/art/icon.svg"));
 #else
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/window-icon/icon-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 24, 32, 48, 64}) {
+        const QImage image =
+            ReadyImage(QStringLiteral(":/window-icon/icon-%1.argb").arg(size), QSize(size, size));
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 #endif
 }
@@ -288,6 +304,10 @@ TStatusBar::TStatusBar(const char* name, int firstPanelWidth, QWidget* parent)
     }
     panels_[0]->setFixedWidth(firstPanelWidth);
     panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The second panel takes what is left and asks for nothing: its text would otherwise set
+    // the window's least width, too wide for a small screen at a large scale.
+    panels_[1]->setMinimumWidth(1);
+    panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
 }
