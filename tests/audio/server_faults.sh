@@ -19,28 +19,20 @@ player=$(realpath "$1")
 sounds=$(realpath "$2")
 case_name=$3
 
-if ! command -v pulseaudio >/dev/null; then
-    echo "SKIP: pulseaudio is not installed"
-    exit 77
-fi
-
 # shellcheck source=../support/servers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/servers.sh"
+skip_without pulseaudio
 work=$(mktemp -d)
 player_pid=""
 recorder_pid=""
 stopped_pid=""
-finish() {
-    local status=$?
+end_own() {
     # A stopped server is let go on again, so that it can end as it is told to.
     [[ -z $stopped_pid ]] || kill -CONT "$stopped_pid" 2>/dev/null || true
     [[ -z $player_pid ]] || end_processes "$player_pid"
     [[ -z $recorder_pid ]] || end_processes "$recorder_pid"
-    end_servers
-    rm -rf "$work"
-    exit "$status"
 }
-trap finish EXIT
+end_at_exit "$work" end_own
 clean_sound_environment "$work"
 cd "$sounds"
 
