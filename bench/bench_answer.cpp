@@ -92,7 +92,7 @@ private slots:
 
         // A game of 40 words through the real start command and data dialog.
         TTangomasuData* const dialog = window_->TangomasuData();
-        for (int row = 1; row <= WordRows; ++row) {
+        for (int row = 1; row <= kWordRows; ++row) {
             dialog->StringGrid1->SetCells(1, row, "word" + std::to_string(row));
             dialog->StringGrid1->SetCells(2, row, "hint" + std::to_string(row));
         }
@@ -126,7 +126,7 @@ private slots:
         const int cell = 1;
         Bytes word = game.CellWords[cell];
         if (kind == QLatin1String("repeat"))
-            word = game.CellWords[FreeCell];
+            word = game.CellWords[kFreeCell];
         else if (kind == QLatin1String("miss"))
             word = "nothing";
         else if (kind == QLatin1String("empty"))

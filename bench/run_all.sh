@@ -29,9 +29,10 @@ runs=${RUNS:-20}
 plays=${PLAYS:-10}
 presses=${PRESSES:-20}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
-          libsndfile1-dev fonts-ipafont-gothic libx11-dev libxdamage-dev xvfb pulseaudio
-          pulseaudio-utils pipewire pipewire-pulse wireplumber dbus imagemagick libxtst-dev openbox
+# The build's own packages (the tests are configured too, so GoogleTest with them), then the
+# benchmarks' (procps for free and ps), the window manager and the peers measured beside the game.
+packages=("${build_packages[@]}" libx11-dev libxdamage-dev libxtst-dev xvfb pulseaudio
+          pulseaudio-utils pipewire pipewire-pulse wireplumber dbus imagemagick procps openbox
           kmines gnome-mines)
 install_missing "${packages[@]}"
 

@@ -5,6 +5,7 @@
 #include "ui/QtText.h"
 #include "ui/desktop/WindowFrame.h"
 #include "ui/desktop/WindowPlace.h"
+#include "ui/files/LeftoverSaves.h"
 #include "ui/widgets/BusyIndication.h"
 #include "ui/widgets/MessageBoxes.h"
 #include "ui/widgets/StringGrid.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr QSize ClientSize(496, 316);
+constexpr QSize kClientSize(496, 316);
 
 Bytes NewFileName() {
     return "NewFile1.tmd";
@@ -35,7 +36,7 @@ TTangomasuData::TTangomasuData(QWidget* parent)
 void TTangomasuData::CreateControls() {
     // A fixed-border dialog: a title bar with a close box, no resizing.
     UseFixedDialogFrame(this);
-    setFixedSize(ClientSize);
+    setFixedSize(kClientSize);
     setFont(WindowFont(12));
     SetCaption("Tangomasuのデータをセットします。"_sj);
 
@@ -48,7 +49,7 @@ void TTangomasuData::CreateControls() {
 
     Panel1 = new TPanel("Panel1", this);
     // Aligned to the right, below the top-aligned toolbar.
-    Panel1->setGeometry(ClientSize.width() - 89, 33, 89, ClientSize.height() - 33);
+    Panel1->setGeometry(kClientSize.width() - 89, 33, 89, kClientSize.height() - 33);
 
     // OpenDialog1 and SaveDialog1 are made when they are first needed.
 
@@ -67,7 +68,7 @@ void TTangomasuData::CreateControls() {
     BitBtn4->setToolTip(toQString("単語のチェック"_sj));
 
     Panel2 = new TPanel("Panel2", this);
-    Panel2->setGeometry(0, 0, ClientSize.width(), 33);
+    Panel2->setGeometry(0, 0, kClientSize.width(), 33);
     SpeedButton2 = new TSpeedButton("SpeedButton2", "ファイルを開く"_sj,
                                     GlyphIcon(QStringLiteral("glyph-open")), Panel2);
     SpeedButton2->setGeometry(8, 4, 25, 25);
@@ -108,21 +109,21 @@ void TTangomasuData::SetCaption(const Bytes& caption) {
 WordGrid TTangomasuData::GridWords() const {
     WordGrid words;
     for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             words.Cell(column, row) = StringGrid1->Cells(column, row);
     return words;
 }
 
 void TTangomasuData::SetGridWords(WordGrid words) {
     for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             if (StringGrid1->Cells(column, row) != words.Cell(column, row))
                 StringGrid1->SetCells(column, row, std::move(words.Cell(column, row)));
 }
 
 void TTangomasuData::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CenterOnScreen();
+    Centre();
     StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -132,10 +133,10 @@ void TTangomasuData::changeEvent(QEvent* event) {
     // that arrived after the dialog was placed has moved it off the centre.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         frameGeometry().size() != centredOuterSize_)
-        CenterOnScreen();
+        Centre();
 }
 
-void TTangomasuData::CenterOnScreen() {
+void TTangomasuData::Centre() {
     const QScreen* s = screen();
     if (!s || !isVisible())
         return;
@@ -151,7 +152,7 @@ void TTangomasuData::FormCreate() {
     StringGrid1->SetCells(0, 0, "番号"_sj);
     StringGrid1->SetCells(1, 0, "単語"_sj);
     StringGrid1->SetCells(2, 0, "ヒント"_sj);
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         StringGrid1->SetCells(0, row, std::to_string(row));
     SetDataFileName(FilePath(NewFileName()));
     SetCaption(DataFileName);
@@ -168,7 +169,7 @@ void TTangomasuData::CheckWordList() {
 bool TTangomasuData::CheckAndCountWords() {
     CheckWordList();
     WordCount = CountWords(GridWords());
-    if (WordCount >= MinimumWordCount)
+    if (WordCount >= kMinimumWordCount)
         return true;
     InformationBox("単語を25個以上入力してください"_sj, this);
     return false;
@@ -192,7 +193,7 @@ void TTangomasuData::BitBtn3Click() {
     if (!ConfirmBox("全単語を消去しますか"_sj, this))
         return;
     for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             StringGrid1->SetCells(column, row, Bytes());
     fileDialogs_.ForgetOpenFileName();
     Ver2Loaded = 0;
@@ -213,6 +214,8 @@ void TTangomasuData::SpeedButton2Click() {
     const std::optional<FilePath> chosen = fileDialogs_.ExecuteOpen(DataFileFilter());
     if (!chosen)
         return;
+    // A save into this file that was cut off may have left it torn: its old contents first.
+    OfferLeftoverSavesOf(*chosen, this);
     SetDataFileName(chosen->WithoutFolder());
     SetCaption(DataFileName);
     // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file

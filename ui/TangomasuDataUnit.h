@@ -67,11 +67,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The check, then WordCount; with fewer than MinimumWordCount words the information box
+    // The check, then WordCount; with fewer than kMinimumWordCount words the information box
     // says so. True when there are enough words for a game.
     bool CheckAndCountWords();
     void CreateControls();
-    void CenterOnScreen();
+    // Centres the dialog on its screen, remembering the outer size it was centred with.
+    void Centre();
     void SetCaption(const Bytes& caption);
     // Columns 1 (words) and 2 (hints) of grid rows 1..40, and back.
     WordGrid GridWords() const;

@@ -5,9 +5,13 @@
 #include "core/files/WindowsApi.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -23,7 +28,7 @@ namespace fileio {
 namespace {
 
 // Pieces of at most 1 GiB, which every system takes in one call.
-constexpr std::size_t MaxPiece = std::size_t{1} << 30;
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
 #ifndef _WIN32
 // Calls `call` again for as long as a signal interrupts it.
@@ -62,16 +67,21 @@ File& File::operator=(File&& other) noexcept {
 int File::Open(const std::filesystem::path& path, Access access) {
     Close();
 #ifdef _WIN32
+    // A handle held only for a lock would stand in the way of the save's own opens and of
+    // ReplaceFileW; the writers' share modes keep them apart instead.
+    if (access == Access::Lock)
+        return 0;
     const DWORD desired = access == Access::Read ? GENERIC_READ : GENERIC_WRITE;
     DWORD disposition = OPEN_EXISTING;
     DWORD share = FILE_SHARE_READ;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     if (access == Access::Read)
         flags |= FILE_FLAG_SEQUENTIAL_SCAN;
-    if (access == Access::CreateNew || access == Access::CreateShared)
+    if (access == Access::CreateNew || access == Access::CreateHidden ||
+        access == Access::CreateShared)
         disposition = CREATE_NEW;
     // The new contents of a save are seen by no one until they are in place.
-    if (access == Access::CreateShared)
+    if (access == Access::CreateHidden || access == Access::CreateShared)
         share = 0;
     handle_ = CreateFileW(path.c_str(), desired, share, nullptr, disposition, flags, nullptr);
     return handle_ == INVALID_HANDLE_VALUE ? LastOsError() : 0;
@@ -80,6 +90,7 @@ int File::Open(const std::filesystem::path& path, Access access) {
     mode_t mode = 0600; // a copy of the user's words is for the user alone
     switch (access) {
     case Access::Read:
+    case Access::Lock:
         // Not blocking on open: a named pipe without a writer must not hang the program.
         flags |= O_RDONLY | O_NONBLOCK;
         break;
@@ -87,6 +98,7 @@ int File::Open(const std::filesystem::path& path, Access access) {
         flags |= O_WRONLY;
         break;
     case Access::CreateNew:
+    case Access::CreateHidden:
         flags |= O_WRONLY | O_CREAT | O_EXCL;
         break;
     case Access::CreateShared:
@@ -97,7 +109,7 @@ int File::Open(const std::filesystem::path& path, Access access) {
     handle_ = Retried([&] { return ::open(path.c_str(), flags, mode); });
     if (handle_ < 0)
         return errno;
-    if (access == Access::Read) {
+    if (access == Access::Read || access == Access::Lock) {
         const int status = ::fcntl(handle_, F_GETFL);
         if (status >= 0)
             ::fcntl(handle_, F_SETFL, status & ~O_NONBLOCK);
@@ -132,7 +144,7 @@ int File::Describe(Kind& kind, std::uint64_t& size) const {
 }
 
 int File::Read(char* into, std::size_t count, std::size_t& got) {
-    count = std::min(count, MaxPiece);
+    count = std::min(count, kMaxPiece);
 #ifdef _WIN32
     DWORD read = 0;
     if (!ReadFile(handle_, into, static_cast<DWORD>(count), &read, nullptr))
@@ -150,7 +162,7 @@ int File::Read(char* into, std::size_t count, std::size_t& got) {
 
 int File::WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::size_t piece = std::min(bytes.size(), MaxPiece);
+        const std::size_t piece = std::min(bytes.size(), kMaxPiece);
 #ifdef _WIN32
         DWORD written = 0;
         if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(piece), &written, nullptr))
@@ -160,7 +172,7 @@ int File::WriteAll(std::string_view bytes) {
         if (written < 0)
             return errno;
         if (written == 0)
-            return os_error::DiskFull; // nothing taken and no reason given: the disk is full
+            return os_error::kDiskFull; // nothing taken and no reason given: the disk is full
 #endif
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -210,17 +222,11 @@ int File::Sync() {
 #endif
 }
 
-bool File::TryLock(int& error) {
-    error = 0;
+bool File::TryLock() {
 #ifdef _WIN32
-    // Windows keeps a second writer out by the share mode of the first one's open.
     return true;
 #else
-    if (Retried([&] { return ::flock(handle_, LOCK_EX | LOCK_NB); }) == 0)
-        return true;
-    if (errno != EWOULDBLOCK)
-        error = errno;
-    return false;
+    return Retried([&] { return ::flock(handle_, LOCK_EX | LOCK_NB); }) == 0;
 #endif
 }
 
@@ -236,13 +242,30 @@ int File::Close() {
 #endif
 }
 
+bool InUse(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // No sharing at all: refused while any other handle is open on the file.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    ::CloseHandle(handle);
+    return false;
+#else
+    File file;
+    if (file.Open(path, Access::Read) != 0)
+        return true;
+    return !file.TryLock();
+#endif
+}
+
 int CopyContents(File& from, File& to, std::uint64_t& copied) {
-    constexpr std::size_t Chunk = std::size_t{1} << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(Chunk);
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
     copied = 0;
     for (;;) {
         std::size_t got = 0;
-        if (const int error = from.Read(buffer.get(), Chunk, got))
+        if (const int error = from.Read(buffer.get(), kChunk, got))
             return error;
         if (got == 0)
             return 0;
@@ -284,7 +307,7 @@ int Inspect(const std::filesystem::path& path, Status& status) {
                   : known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder
                                                                                 : Kind::PlainFile;
     if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
-        status.writeRefused = os_error::AccessDenied;
+        status.writeRefused = os_error::kAccessDenied;
     if (known)
         status.links = info.nNumberOfLinks;
     return 0;
@@ -305,11 +328,74 @@ int Inspect(const std::filesystem::path& path, Status& status) {
 #endif
 }
 
-int TakeOver(File& file, const Status& earlier, bool& possible) {
+#ifndef _WIN32
+namespace {
+
+// The names of a file's extended attributes (its access control list among them, as
+// "system.posix_acl_access"); false when they cannot be read. A file system without them has
+// none.
+bool AttributeNames(const std::function<ssize_t(char*, std::size_t)>& list,
+                    std::vector<std::string>& names) {
+    names.clear();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        std::string all(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = list(all.data(), all.size());
+        if (got < 0 && errno == ERANGE)
+            continue; // it grew meanwhile
+        if (got < 0)
+            return false;
+        all.resize(static_cast<std::size_t>(got));
+        for (std::size_t from = 0; from < all.size();) {
+            const std::size_t end = all.find('\0', from);
+            names.push_back(all.substr(from, end - from));
+            from = end == std::string::npos ? all.size() : end + 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The extended attributes of `from` on the open file `to`, and no others: false when one of
+// them cannot be read, written or removed.
+bool CopyAttributes(const std::filesystem::path& from, int to) {
+    std::vector<std::string> wanted, present;
+    if (!AttributeNames(
+            [&](char* into, std::size_t size) { return ::listxattr(from.c_str(), into, size); },
+            wanted) ||
+        !AttributeNames([&](char* into, std::size_t size) { return ::flistxattr(to, into, size); },
+                        present))
+        return false;
+    // What the new file got of its own (a folder's default access control list) goes first.
+    for (const std::string& name : present)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    for (const std::string& name : wanted) {
+        const ssize_t size = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0 ||
+            ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+#endif
+
+int TakeOver(File& file, const std::filesystem::path& earlierPath, const Status& earlier,
+             bool& possible) {
     possible = true;
 #ifdef _WIN32
     // ReplaceFileW gives the new file the earlier one's attributes and security.
     (void)file;
+    (void)earlierPath;
     (void)earlier;
     return 0;
 #else
@@ -318,7 +404,12 @@ int TakeOver(File& file, const Status& earlier, bool& possible) {
         possible = false;
         return 0;
     }
-    return ErrorOf(::fchmod(file.Native(), earlier.mode));
+    if (::fchmod(file.Native(), earlier.mode) != 0)
+        return errno;
+    // The access control list goes with the attributes; set after the permission bits, it
+    // gives them back as they were, its mask as the group's bits.
+    possible = CopyAttributes(earlierPath, file.Native());
+    return 0;
 #endif
 }
 
@@ -352,12 +443,43 @@ int Replace(const std::filesystem::path& from, const std::filesystem::path& to) 
 #endif
 }
 
+double SecondsSinceWritten(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+        return 0;
+    const std::chrono::duration<double> age =
+        std::filesystem::file_time_type::clock::now() - written;
+    return age.count();
+}
+
+bool IsOwnPlainFile(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() ==
+           std::filesystem::file_type::regular;
+#else
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+#endif
+}
+
 int Remove(const std::filesystem::path& path) {
 #ifdef _WIN32
     return DeleteFileW(path.c_str()) ? 0 : LastOsError();
 #else
     return ErrorOf(::unlink(path.c_str()));
 #endif
+}
+
+std::string RandomLetters() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
+    std::string chosen;
+    for (int k = 0; k < 6; ++k)
+        chosen += letters[pick(generator)];
+    return chosen;
 }
 
 FilePath ProgramFolder() {

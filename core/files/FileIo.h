@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace fileio {
@@ -25,7 +26,9 @@ enum class Access {
     Read,          // an existing file, read-only; others may read it too
     WriteExisting, // an existing file, for writing in it
     CreateNew,     // a new file for writing, refused when the name is taken; for the user alone
-    CreateShared,  // the same, with what the user's mask allows (a file that replaces nothing)
+    CreateHidden,  // the same, and no one else may open it while it is open
+    CreateShared,  // the same as CreateHidden, with what the user's mask allows
+    Lock,          // an existing file, only to hold its lock (see TryLock); nothing on Windows
 };
 
 // What a name stands for.
@@ -60,9 +63,11 @@ public:
     int Truncate(std::uint64_t size);
     // Flushes what was written to the disk.
     int Sync();
-    // Takes the advisory lock that saves into one file share: false when another open of the
-    // file holds it (the system's error in `error`, 0 for a lock simply taken by another).
-    bool TryLock(int& error);
+    // Takes the advisory lock on the file that the program's saves share, held until the file
+    // is closed (or its process ends): false when another open of the file holds it. On
+    // Windows the share mode of a writer's open keeps the others out instead, and this always
+    // succeeds.
+    bool TryLock();
     // Closes the file; its error, or 0.
     int Close();
 
@@ -70,6 +75,10 @@ private:
     static Handle None();
     Handle handle_ = None();
 };
+
+// True when a writer of the program holds `path` open: it holds its lock, or on Windows opened
+// it for writing. A file that cannot be opened at all counts as in use.
+bool InUse(const std::filesystem::path& path);
 
 // Copies what `from` holds from its current offset into `to` at its current offset.
 int CopyContents(File& from, File& to, std::uint64_t& copied);
@@ -90,9 +99,11 @@ struct Status {
 // `status` for `path`, links followed; a missing file is no error (kind Missing).
 int Inspect(const std::filesystem::path& path, Status& status);
 
-// Gives a new file that is to replace `earlier` the earlier file's group and permissions.
-// `possible` is false when the group cannot be given, so the new file would differ.
-int TakeOver(File& file, const Status& earlier, bool& possible);
+// Gives a new file that is to replace `earlier` (at `earlierPath`) the earlier file's group,
+// permissions, access control list and extended attributes. `possible` is false when any of
+// them cannot be given, so the new file would differ.
+int TakeOver(File& file, const std::filesystem::path& earlierPath, const Status& earlier,
+             bool& possible);
 
 // The errors of a new file's creation that have a way round: the name is taken, or the folder
 // takes no new file from this user.
@@ -103,8 +114,17 @@ bool FolderRefuses(int error);
 // earlier file's attributes and security) or MoveFileExW for a new file.
 int Replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The seconds since the file was last written; 0 when unknown.
+double SecondsSinceWritten(const std::filesystem::path& path);
+
+// True when `path` is a plain file (not followed when a link) that belongs to this user.
+bool IsOwnPlainFile(const std::filesystem::path& path);
+
 // Removes the file; its error, or 0.
 int Remove(const std::filesystem::path& path);
+
+// Six letters or digits chosen at random, for names of files that must not be taken yet.
+std::string RandomLetters();
 
 // The folder the running program lies in, with a separator at its end; empty when the system
 // does not say.

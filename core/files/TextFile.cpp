@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr char CR = 13;
-constexpr char LF = 10;
-constexpr char CtrlZ = 26;
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+constexpr char kCtrlZ = 26;
 
 std::atomic<int> failWritesWith{0};
 
@@ -31,11 +31,11 @@ public:
         fileio::Kind kind = fileio::Kind::Other;
         Check(file_.Describe(kind, sizeHint_));
         if (kind == fileio::Kind::Folder)
-            RaiseIoError(os_error::IsDirectory, path_);
+            RaiseIoError(os_error::kIsDirectory, path_);
         // Pipes and devices (a terminal, /dev/zero) may never end: only plain files are text
         // files here.
         if (kind != fileio::Kind::PlainFile)
-            RaiseIoError(os_error::AccessDenied, path_);
+            RaiseIoError(os_error::kAccessDenied, path_);
     }
 
     // The size the file had when it was opened (0 when unknown).
@@ -67,7 +67,7 @@ private:
     std::uint64_t sizeHint_ = 0;
 };
 
-constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 // The length of the line that goes on at the file's current offset: the bytes up to the next
 // CR, Ctrl-Z or the end. Read through `scratch` and not kept; the offset is put back.
@@ -85,7 +85,7 @@ std::uint64_t RestOfLine(InputFile& file, char* scratch, std::size_t scratchSize
             progress(std::min(scanned, fileSize), fileSize);
         // Two memchr passes are much faster than one search for either byte.
         const std::string_view piece(scratch, got);
-        const std::size_t end = std::min(piece.find(CR), piece.find(CtrlZ));
+        const std::size_t end = std::min(piece.find(kCR), piece.find(kCtrlZ));
         if (end != std::string_view::npos) {
             length += end;
             break;
@@ -105,7 +105,7 @@ void TextFileReader::ReadLines(const FilePath& path, std::size_t lineLimit,
         return;
     const std::uint64_t fileSize = file.sizeHint();
     const std::size_t chunkSize =
-        static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize + 1, 4096, ReadChunk));
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize + 1, 4096, kReadChunk));
     const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize);
     // Progress counts every byte read once, the look-ahead of a long line included, as half of
     // the work: a file of one long line is read twice.
@@ -127,15 +127,15 @@ void TextFileReader::ReadLines(const FilePath& path, std::size_t lineLimit,
         if (report)
             report(0, 0);
         std::string_view data(chunk.get(), got);
-        if (afterCr && data.front() == LF)
+        if (afterCr && data.front() == kLF)
             data.remove_prefix(1);
         afterCr = false;
-        if (const std::size_t z = data.find(CtrlZ); z != std::string_view::npos) {
+        if (const std::size_t z = data.find(kCtrlZ); z != std::string_view::npos) {
             data = data.substr(0, z);
             ended = true;
         }
         while (!data.empty()) {
-            const std::size_t cr = data.find(CR);
+            const std::size_t cr = data.find(kCR);
             if (cr == std::string_view::npos) {
                 const bool growing = line.size() + data.size() > line.capacity();
                 line.append(data);
@@ -163,7 +163,7 @@ void TextFileReader::ReadLines(const FilePath& path, std::size_t lineLimit,
             data.remove_prefix(cr + 1);
             if (data.empty())
                 afterCr = true;
-            else if (data.front() == LF)
+            else if (data.front() == kLF)
                 data.remove_prefix(1);
         }
     }
@@ -196,18 +196,18 @@ TextFileReader TextFileReader::FromBytes(std::string_view content, std::size_t l
 }
 
 void TextFileReader::Split(std::string_view content, std::size_t lineLimit) {
-    if (const std::size_t z = content.find(CtrlZ); z != std::string_view::npos)
+    if (const std::size_t z = content.find(kCtrlZ); z != std::string_view::npos)
         content = content.substr(0, z);
     std::size_t pos = 0;
     while (pos < content.size() && lines_.size() < lineLimit) {
-        const std::size_t cr = content.find(CR, pos);
+        const std::size_t cr = content.find(kCR, pos);
         if (cr == std::string_view::npos) {
             lines_.emplace_back(content.substr(pos));
             break;
         }
         lines_.emplace_back(content.substr(pos, cr - pos));
         pos = cr + 1;
-        if (pos < content.size() && content[pos] == LF)
+        if (pos < content.size() && content[pos] == kLF)
             ++pos;
     }
 }
@@ -221,7 +221,7 @@ Bytes TextFileReader::ReadLine() {
 // ---- writing
 
 namespace {
-constexpr std::size_t WriteChunk = 64 * 1024;
+constexpr std::size_t kWriteChunk = 64 * 1024;
 }
 
 TextFileWriter::TextFileWriter(const FilePath& path) {
@@ -247,9 +247,9 @@ void TextFileWriter::Close() {
 }
 
 void TextFileWriter::Put(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > WriteChunk)
+    if (buffer_.size() + bytes.size() > kWriteChunk)
         Flush();
-    if (bytes.size() < WriteChunk)
+    if (bytes.size() < kWriteChunk)
         buffer_.append(bytes);
     else
         WriteThrough(bytes); // a huge cell goes out as it is, without a second copy

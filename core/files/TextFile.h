@@ -39,15 +39,15 @@ using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>
 // big for the memory fails with "I/O ｴﾗｰ (8)", as Windows numbers it.
 class TextFileReader {
 public:
-    static constexpr std::size_t AllLines = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t kAllLines = std::numeric_limits<std::size_t>::max();
 
     // Opens `path` read-only (others may read it at the same time); it must exist. `progress`,
     // when given, is told how far the read has come after every large piece.
-    explicit TextFileReader(const FilePath& path, std::size_t lineLimit = AllLines,
+    explicit TextFileReader(const FilePath& path, std::size_t lineLimit = kAllLines,
                             const ReadProgress& progress = {});
 
     // The same line rules over bytes already in memory.
-    static TextFileReader FromBytes(std::string_view content, std::size_t lineLimit = AllLines);
+    static TextFileReader FromBytes(std::string_view content, std::size_t lineLimit = kAllLines);
 
     // The next line without its line end; empty once the file has ended.
     Bytes ReadLine();

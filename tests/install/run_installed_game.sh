@@ -57,15 +57,22 @@ fail() {
 # How many windows with exactly this title are on the screen. The main window and the error
 # box both carry the application's title.
 shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
-# Waits up to about ten seconds until that many (or more) windows of this title are shown.
-wait_shown() {
-    local title=$1 count=${2:-1} _
-    for _ in $(seq 100); do
-        [ "$(shown "$title")" -ge "$count" ] && return 0
+# Waits until COMMAND succeeds, for at most 30 s (a loaded machine can take that long).
+wait_until() {
+    local deadline=$((SECONDS + 30))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
-    return 1
 }
+at_least_shown() { [ "$(shown "$1")" -ge "$2" ]; }
+# Waits until that many (or more) windows of this title are shown.
+wait_shown() { wait_until at_least_shown "$1" "${2:-1}"; }
+# How many windows the game shows (its menus' popups among them).
+game_windows() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | wc -l; }
+more_game_windows() { [ "$(game_windows)" -gt "$1" ]; }
+# Whether the keyboard focus is in the window with exactly this title.
+focus_in() { [ "$(xdotool getwindowfocus)" = "$(xdotool search --onlyvisible --name "^$1\$" | head -n1)" ]; }
 
 start_game() { # FOLDER COMMAND: starts the game there, returns once its window is shown
     local where=$1
@@ -104,8 +111,9 @@ if start_game "$root$folder" "$root$program"; then
     no_error_box || fail "an error box at start-up: the sounds were not found in $folder"
     main=$(xdotool search --onlyvisible --name '^Tangomasu$' | head -n1)
     xdotool windowfocus --sync "$main"
+    before=$(game_windows)
     xdotool key alt+f
-    sleep 0.3
+    wait_until more_game_windows "$before" || fail "Alt+F showed no menu"
     xdotool key n # the start command: the data dialog opens with a new list
     if ! wait_shown NewFile1.tmd; then
         fail "the start command did not open the data dialog"
@@ -115,7 +123,7 @@ if start_game "$root$folder" "$root$program"; then
         if ! wait_shown '開く'; then
             fail "the open button did not show the open dialog"
         else
-            sleep 0.5
+            wait_until focus_in '開く' || fail "the open dialog did not take the keyboard focus"
             xdotool type --delay 20 Tangomasu-sample.tmd
             xdotool key Return
             # The data dialog is captioned with the name of the list it opened.

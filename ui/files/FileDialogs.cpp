@@ -66,6 +66,19 @@ QString ChosenPath(const QFileDialog* dialog) {
     return dialog->selectedFiles().value(0);
 }
 
+// The path of the file named in the save dialog's name box, in the folder it shows. Qt's own
+// choice can be another: a name set while the box has not the focus (by a screen reader or
+// another assistive tool) leaves the file selected in the list before it selected, and Qt
+// takes that one when the typed name is of no file yet.
+QString NamedPath(QFileDialog* dialog) {
+    const QLineEdit* box = FileNameBox(dialog);
+    const QString typed = box ? box->text() : QString();
+    // Empty, or a form only Qt reads ("~/list.tmd", several names in quotes): Qt's choice.
+    if (typed.isEmpty() || typed.startsWith(u'~') || typed.startsWith(u'"'))
+        return ChosenPath(dialog);
+    return QDir::cleanPath(dialog->directory().absoluteFilePath(typed));
+}
+
 } // namespace
 
 FileDialogs::FileDialogs(QWidget* owner, const char* openName, const char* saveName)
@@ -142,17 +155,21 @@ std::optional<FilePath> FileDialogs::ExecuteOpen(const Bytes& filter) {
 
 std::optional<FilePath> FileDialogs::ExecuteSave(const Bytes& filter, const QString& fileName) {
     QFileDialog* dialog = SaveDialog();
-    // A save into a folder the user cannot write in could only fail: the dialog proposes the
-    // same name in the user's own documents instead.
+    // A save into a folder the user cannot write in could only fail, unless the proposed file
+    // is there already and the user may write it (it is saved in place): elsewhere the dialog
+    // proposes the same name in the user's own documents instead.
     const QString folder = FolderToShow();
-    dialog->setDirectory(QFileInfo(folder).isWritable() ? folder : UserDocumentsFolder());
+    const QFileInfo proposed(QDir(folder).absoluteFilePath(fileName));
+    const bool writable =
+        QFileInfo(folder).isWritable() || (proposed.isFile() && proposed.isWritable());
+    dialog->setDirectory(writable ? folder : UserDocumentsFolder());
     // The filter before the name: choosing an entry gives the proposed name the entry's
     // extension in Qt's save dialog, and the name is proposed as it is.
     SetFilter(dialog, filter, saveFilterIndex_);
     dialog->selectFile(fileName);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    const QString chosen = ChosenPath(dialog);
+    const QString chosen = NamedPath(dialog);
     saveFilterIndex_ = ChosenFilterIndex(dialog);
     RememberFolderOf(chosen);
     return FilePathFromQString(chosen);

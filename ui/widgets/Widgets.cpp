@@ -114,8 +114,8 @@ QIcon WindowIcon() {
 
 // --- Cp932LineValidator ---
 
-Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent)
-    : QValidator(parent), maxBytes_(maxBytes) {}
+Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent, qsizetype maxChars)
+    : QValidator(parent), maxBytes_(maxBytes), maxChars_(maxChars) {}
 
 namespace {
 int Cp932Length(QStringView text) {
@@ -136,14 +136,23 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
            before[before.size() - 1 - tail] == input[input.size() - 1 - tail])
         ++tail;
     const QString kept = input.left(head) + input.right(tail);
-    const QString inserted = input.mid(head, input.size() - head - tail);
+    QString inserted = input.mid(head, input.size() - head - tail);
+    // A pasted text keeps its first line; only that counts against the limit.
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        const QChar c = inserted[i];
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            inserted.truncate(i);
+            break;
+        }
+    }
+    if (maxChars_ > 0 && kept.size() + inserted.size() > maxChars_)
+        return Invalid;
 
     int budget = maxBytes_ > 0 ? maxBytes_ - Cp932Length(kept) : INT_MAX;
     QString taken;
     for (qsizetype i = 0; i < inserted.size(); ++i) {
         const QChar c = inserted[i];
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            break; // a pasted text keeps its first line
         const bool pair =
             c.isHighSurrogate() && i + 1 < inserted.size() && inserted[i + 1].isLowSurrogate();
         const QString character = inserted.mid(i, pair ? 2 : 1);
@@ -163,7 +172,7 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
     // a selection does not delete the selection.
     if (taken.isEmpty() && !inserted.isEmpty())
         return Invalid;
-    if (taken != inserted) {
+    if (taken != input.mid(head, input.size() - head - tail)) {
         input = input.left(head) + taken + input.right(tail);
         pos = static_cast<int>(head + taken.size());
     }
@@ -295,6 +304,10 @@ TStatusBar::TStatusBar(const char* name, int firstPanelWidth, QWidget* parent)
     }
     panels_[0]->setFixedWidth(firstPanelWidth);
     panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The second panel takes what is left and asks for nothing: its text would otherwise set
+    // the window's least width, too wide for a small screen at a large scale.
+    panels_[1]->setMinimumWidth(1);
+    panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
 }
@@ -306,9 +319,9 @@ void TStatusBar::SetPanelText(int panel, const Bytes& text) {
 
 // --- TImage ---
 
-TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool centered,
+TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool centred,
                QWidget* parent)
-    : QWidget(parent), artwork_(artwork), pictureSize_(pictureSize), centered_(centered) {
+    : QWidget(parent), artwork_(artwork), pictureSize_(pictureSize), centred_(centred) {
     setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -330,7 +343,7 @@ void TImage::paintEvent(QPaintEvent*) {
         picture_ = ArtworkPixmap(artwork_, pictureSize_, ratio);
     QPainter painter(this);
     QPoint at(0, 0);
-    if (centered_)
+    if (centred_)
         at = QPoint((width() - pictureSize_.width()) / 2, (height() - pictureSize_.height()) / 2);
     painter.drawPixmap(at, picture_);
 }
