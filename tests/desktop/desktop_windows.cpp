@@ -639,7 +639,7 @@ private slots:
                  static_cast<QWidget*>(window_->Panel28())})
             control->show();
         window_->Image3->hide();
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             window_->CellPanels[k]->show();
         QTest::qWait(1000); // whatever the window manager does later, it has done by now
         auto* area = window_->findChild<QScrollArea*>("ClientArea");
@@ -691,7 +691,7 @@ private slots:
         window_->Edit1->setText(Sj("答え"));
         window_->Memo1->setPlainText(Sj("ヒント"));
         // Revealed cells (red, with their word) beside hidden ones (blue, empty).
-        for (int k = 1; k <= CellCount; ++k) {
+        for (int k = 1; k <= kCellCount; ++k) {
             if (k % 2) {
                 window_->CellPanels[k]->SetCaption(k == 13 ? Bytes("Tangomasu") : "単語"_sj);
                 window_->CellPanels[k]->SetColor(clr::Red);
