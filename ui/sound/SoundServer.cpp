@@ -68,8 +68,8 @@ struct Server {
     pa_context* context = nullptr;
     Link link = Link::Lost;
     bool connectionTaken = false; // the server accepted this attempt's connection
-    bool answered = false;        // some attempt reached the server
     bool absent = false;          // the first attempt found no server at all
+    int attempts = 0;
     Clock::time_point attemptStarted, retryAt;
     std::set<std::shared_ptr<State>> cues;
     std::deque<std::pair<pa_operation*, Clock::time_point>> unanswered; // oldest first
@@ -210,14 +210,13 @@ void ContextChanged(pa_context* context, void*) {
         break;
     case PA_CONTEXT_READY:
         server->link = Server::Link::Ready;
-        server->answered = true;
         for (const auto& cue : server->cues)
             OpenStream(*cue);
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
         // Refused outright at the very first attempt: there is no server to wait for.
-        if (!server->answered && !server->connectionTaken)
+        if (server->attempts == 1 && !server->connectionTaken)
             server->absent = true;
         pa_mainloop_api_once(server->api, DropLater, nullptr);
         break;
@@ -236,6 +235,7 @@ void StartAttempt() {
     pa_proplist_free(properties);
     server->link = Server::Link::Connecting;
     server->connectionTaken = false;
+    ++server->attempts;
     server->attemptStarted = Clock::now();
     if (!server->context) {
         Drop();
@@ -244,7 +244,7 @@ void StartAttempt() {
     pa_context_set_state_callback(server->context, ContextChanged, nullptr);
     // A server that is not running is not started for us: then the cues play elsewhere.
     if (pa_context_connect(server->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        if (!server->answered)
+        if (server->attempts == 1)
             server->absent = true;
         Drop();
     }
@@ -266,8 +266,17 @@ void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, voi
             Drop();
         break;
     case Server::Link::Ready:
-        if (!pending.empty() && now - pending.front().second > kAnswerLimit)
+        if (!pending.empty() && now - pending.front().second > kAnswerLimit) {
             Drop();
+            break;
+        }
+        // A stream the server ended on its own (its sink went away) is opened again.
+        for (const auto& cue : server->cues) {
+            if (cue->stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(cue->stream))) {
+                CloseStream(*cue);
+                OpenStream(*cue);
+            }
+        }
         break;
     case Server::Link::Lost:
         if (!server->absent && now >= server->retryAt)
