@@ -6,10 +6,21 @@
 #include "core/text/Cp932.h"
 #ifdef TANGOMASU_SOUND_SERVER
 #include "ui/sound/SoundServer.h"
+#else
+// Where no desktop sound server is built in (Windows), a player never holds a stream.
+namespace soundserver {
+class CueStream {
+public:
+    void Play() {}
+    void Stop() {}
+};
+} // namespace soundserver
 #endif
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 #include "ui/sound/AudioLibraries.h"
