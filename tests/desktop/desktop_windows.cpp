@@ -20,6 +20,7 @@
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
+#include "ui/desktop/WindowFrame.h"
 #include "ui/widgets/AboutBox.h"
 #include "ui/widgets/MessageBoxes.h"
 #include "ui/widgets/StringGrid.h"
@@ -797,6 +798,31 @@ private slots:
         dialog->hide();
     }
 
+    // A click on the main window while a modal box is open (here: the window manager asked to
+    // activate it, as a click does) leaves the keyboard with the box, and Esc still reaches it.
+    void keyboardReturnsToModalBox() {
+        if (!UnderWindowManager())
+            QSKIP("no window manager in this X server");
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QWindow* focusAfterClick = nullptr;
+        bool closedByEsc = false;
+        WhenModalAppears([&](QWidget* box) {
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            XdoTool({QStringLiteral("windowactivate"), QString::number(window_->winId())});
+            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == box->windowHandle(), 3000);
+            focusAfterClick = QGuiApplication::focusWindow();
+            XdoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+            QTRY_VERIFY(!box->isVisible());
+            closedByEsc = true;
+        });
+        const bool yes = ConfirmBox("Tangomasuを終了しますか"_sj, window_);
+        QVERIFY(focusAfterClick);
+        QVERIFY(closedByEsc);
+        QVERIFY(!yes);
+    }
+
     // What the window manager itself offers, in the actions it lists on each window: the
     // fixed-size windows can be moved and closed but neither resized nor maximised; the main
     // window keeps all of them.
@@ -925,6 +951,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         gtkOff.reset();
         UseOwnLook();
+        ReturnKeyboardToModalBox();
         InstallFontSubstitutions();
         Application().Title = "Tangomasu"_sj;
         TestDesktopWindows test;

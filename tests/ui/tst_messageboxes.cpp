@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message boxes' text: wide enough for its lines before anything wraps, and Japanese
 // broken only where Japanese allows it, at the program's own messages, in the toolkit's usual
-// font size and in large text.
+// font size and in large text. A modal box keeps the keyboard when the window it blocks takes
+// it, as a Wayland compositor lets a click on that window do.
 
 #include "ui/Application.h"
 #include "ui/QtText.h"
+#include "ui/desktop/WindowFrame.h"
 #include "ui/widgets/MessageBoxes.h"
 #include "ui/widgets/Widgets.h"
 
@@ -13,6 +15,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -121,6 +124,35 @@ private slots:
             QCOMPARE(shown, own);
         for (int i = 1; i < shown.size(); ++i)
             QVERIFY2(!NoStart.contains(shown[i].trimmed().front()), qPrintable(shown.join(" | ")));
+    }
+
+    void keyboardReturnsToModalBox() {
+        ReturnKeyboardToModalBox();
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        bool returned = false, closedByEsc = false;
+        WhenModalAppears([&](QWidget* box) {
+            // A failure below leaves the lambda: the box must not be left open.
+            const auto closeAnyway = qScopeGuard([box] {
+                if (box->isVisible())
+                    box->close();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            // The compositor gives the blocked window the keyboard, as on a click.
+            owner.windowHandle()->requestActivate();
+            QTest::qWait(50);
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == box->windowHandle(), 2000);
+            returned = true;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closedByEsc = !box->isVisible();
+        });
+        const bool yes = ConfirmBox("Tangomasuを終了しますか"_sj, &owner);
+        QVERIFY(returned);
+        QVERIFY(closedByEsc);
+        QVERIFY(!yes);
     }
 };
 

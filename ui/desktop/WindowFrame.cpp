@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QVariant>
 #include <QWidget>
@@ -210,4 +211,31 @@ QMargins KnownFrame(QWidget* window) {
         frame = window->windowHandle()->frameMargins(); // a title bar Qt draws itself
     window->setProperty("tangomasuFrameBeforeMap", QVariant::fromValue(frame));
     return frame;
+}
+
+void ReturnKeyboardToModalBox() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!focus || !modal || focus == modal)
+            return;
+        // A window the box itself has opened (its own box or popup) keeps the keyboard.
+        for (QWindow* w = focus; w; w = w->transientParent())
+            if (w == modal)
+                return;
+        // After the activation has been handled: the box asks for the keyboard back.
+        QMetaObject::invokeMethod(
+            modal,
+            [box = QPointer<QWindow>(modal)] {
+                if (box && box == QGuiApplication::modalWindow() &&
+                    QGuiApplication::focusWindow() != box) {
+                    box->raise();
+                    box->requestActivate();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
