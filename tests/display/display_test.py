@@ -281,6 +281,10 @@ class Toplevel:
         self.title = None
         self.parent = None
         self.alive = True
+        self.app_id = None
+        self.min_size = None
+        self.max_size = None
+        self.geometry = None  # the last xdg_surface.set_window_geometry
 
     def __repr__(self):
         owner = f"parent #{self.parent.number}" if self.parent else "no parent"
@@ -318,6 +322,19 @@ class WaylandLog:
             elif m := re.search(r'-> xdg_toplevel@(\d+)\.set_title\("(.*)"\)', line):
                 if m.group(1) in living:
                     living[m.group(1)].title = m.group(2)
+            elif m := re.search(r'-> xdg_toplevel@(\d+)\.set_app_id\("(.*)"\)', line):
+                if m.group(1) in living:
+                    living[m.group(1)].app_id = m.group(2)
+            elif m := re.search(r"-> xdg_toplevel@(\d+)\.set_(min|max)_size\((\d+), (\d+)\)",
+                                line):
+                if m.group(1) in living:
+                    setattr(living[m.group(1)], m.group(2) + "_size",
+                            (int(m.group(3)), int(m.group(4))))
+            elif m := re.search(r"-> xdg_surface@(\d+)\.set_window_geometry\((-?\d+), (-?\d+), "
+                                r"(\d+), (\d+)\)", line):
+                for toplevel in living.values():
+                    if surfaces.get(m.group(1)) == toplevel.surface:
+                        toplevel.geometry = tuple(int(m.group(i)) for i in range(2, 6))
             elif m := re.search(r"-> xdg_toplevel@(\d+)\.destroy\(\)", line):
                 toplevel = living.pop(m.group(1), None)
                 if toplevel:
@@ -385,6 +402,13 @@ def check_wayland_start(session):
     program = WaylandProgram(session)
     main = program.main_window()
     print(f"main window: xdg_toplevel #{main.number} {main.title!r}, no parent")
+    # The desktop finds the game's name and icon by its menu entry's name.
+    main = program.wait("the main window's app_id", lambda log: next(
+        (t for t in log.toplevels if t.number == main.number and t.app_id), None))
+    if main.app_id != "tangomasu":
+        raise Failure(f"the main window's app_id is {main.app_id!r}, not 'tangomasu' "
+                      "(tangomasu.desktop)")
+    print(f"app_id {main.app_id!r}, as the menu entry tangomasu.desktop")
     # The start-up box carries the application title, as the main window does; what tells it
     # apart is its owner.
     box = program.wait("the start-up box",
