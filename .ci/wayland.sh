@@ -8,13 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 cd "$top"
 build=${TANGOMASU_BUILD_DIR:-$top/build}
 
-# Window managers with frames of their own; IBus with Anthy for typing Japanese; Qt's GTK
-# theme module and the accessibility bus for the GNOME desktop case.
-packages=(xvfb weston qt6-wayland openbox x11-utils xdotool python3
-          kwin-x11 kwin-style-breeze metacity xfwm4
-          dbus-daemon dbus-bin ibus ibus-anthy python3-gi gir1.2-ibus-1.0
-          qt6-gtk-platformtheme at-spi2-core python3-pyatspi)
-install_missing "${packages[@]}"
+install_missing "${test_packages_display[@]}"
 
 echo "== the program on X11 and on Wayland"
 # The build folder was configured before python3 may have come: configure again so the tests

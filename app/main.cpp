@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tangomasu: a word bingo. The program entry makes the two windows and runs the game.
+// Tangomasu: a word bingo. The program entry sets up the toolkit (display platform, fonts,
+// Japanese texts) and shows the main window, which makes the data dialog at its first start
+// command; then it runs the game.
 
 #include "ui/Application.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
 #include "ui/desktop/WindowFrame.h"
+#include "ui/files/LeftoverSaves.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
@@ -54,6 +58,9 @@ int main(int argc, char* argv[]) {
     TTangomasuMain tangomasuMain;
     Application().MainForm = &tangomasuMain;
     tangomasuMain.show();
+    // A save cut off at the last run (the program killed, the machine stopped) may have left a
+    // list torn: its old contents are offered back once the window is up.
+    QTimer::singleShot(0, &tangomasuMain, [&tangomasuMain] { OfferLeftoverSaves(&tangomasuMain); });
 
     return app.exec();
 }

@@ -49,7 +49,7 @@ QRect CellGeometry(int k) {
 Bytes CellDescription(int k, const Bytes& caption) {
     const Bytes place =
         std::to_string((k - 1) / 5 + 1) + "行目 "_sj + std::to_string((k - 1) % 5 + 1) + "列目 "_sj;
-    if (k == FreeCell)
+    if (k == kFreeCell)
         return place + "フリー "_sj + caption;
     return place + (caption.empty() ? "まだ隠れています"_sj : caption);
 }
@@ -128,16 +128,16 @@ void TTangomasuMain::CreateControls() {
     // board encloses them exactly and draws nothing, so the pictures show between the cells.
     // The creation handler looks the cells up by name.
     board_ = new TControlGroup("Board", "ビンゴの盤"_sj, client_);
-    board_->setGeometry(CellGeometry(1) | CellGeometry(CellCount));
-    for (int k = 1; k <= CellCount; ++k) {
+    board_->setGeometry(CellGeometry(1) | CellGeometry(kCellCount));
+    for (int k = 1; k <= kCellCount; ++k) {
         const QByteArray name = "Panel" + QByteArray::number(k);
         // The cell's name says its place and what it shows; it draws its caption itself.
         auto* panel =
             new TPanel(name.constData(), board_, TPanel::Bevel::Raised, TPanel::CaptionText::Drawn);
         panel->setGeometry(CellGeometry(k).translated(-board_->pos()));
-        panel->SetColor(k == FreeCell ? clr::Red : clr::Blue);
+        panel->SetColor(k == kFreeCell ? clr::Red : clr::Blue);
         panel->SetCaptionFont(WindowFont(13, true), clr::Black);
-        panel->SetCaption(k == FreeCell ? Bytes("Tangomasu") : name.toStdString());
+        panel->SetCaption(k == kFreeCell ? Bytes("Tangomasu") : name.toStdString());
     }
 
     BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), client_);
@@ -272,7 +272,7 @@ void TTangomasuMain::FormCreate() {
         Cues.Prepare();
         CuesPrepared();
     }
-    for (int k = 1; k <= CellCount; ++k) {
+    for (int k = 1; k <= kCellCount; ++k) {
         const QString name = QStringLiteral("Panel%1").arg(k);
         CellPanels[k] = board_->findChild<TPanel*>(name, Qt::FindDirectChildrenOnly);
         CellPanels[k]->SetCaption("");
@@ -401,7 +401,7 @@ void TTangomasuMain::SpeedButton1Click() {
         return;
     }
 
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= kCellCount; ++k)
         CellPanels[k]->show();
     Show({Panel27(), Edit1, BitBtn1, BitBtn2, BitBtn3});
 
@@ -465,8 +465,8 @@ void TTangomasuMain::BitBtn2Click() {
 
 void TTangomasuMain::BitBtn3Click() {
     Memo1->show();
-    const OneBased<Bytes, HintLines> hints = Game.Hints(*random_);
-    for (int line = 1; line <= HintLines; ++line)
+    const OneBased<Bytes, kHintLines> hints = Game.Hints(*random_);
+    for (int line = 1; line <= kHintLines; ++line)
         MemoLines[line] = hints[line];
     ShowMemoLines();
     // The list is read out line by line; the memo keeps it for reading again.
@@ -578,7 +578,7 @@ void TTangomasuMain::ShowAnnounced(QWidget* banner, const Bytes& textEquivalent)
 }
 
 void TTangomasuMain::DescribeCells() {
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= kCellCount; ++k)
         CellPanels[k]->setAccessibleName(toQString(CellDescription(k, CellPanels[k]->Caption())));
 }
 
@@ -598,7 +598,7 @@ void TTangomasuMain::Hide(std::initializer_list<QWidget*> controls) {
 }
 
 void TTangomasuMain::ClearCells() {
-    for (int k = 1; k <= CellCount; ++k) {
+    for (int k = 1; k <= kCellCount; ++k) {
         CellPanels[k]->SetCaption("");
         CellPanels[k]->SetColor(clr::Blue);
         CellPanels[k]->hide();

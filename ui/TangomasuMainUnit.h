@@ -88,16 +88,16 @@ public:
     QAction* HowtoUseHelp1;
     TAboutBoxDlg* AboutBoxDlg1;
 
-    TPanel* Panel13() const { return CellPanels[FreeCell]; } // the free centre
-    TPanel* Panel26() const { return panel26_; }             // the toolbar
-    TPanel* Panel27() const { return panel27_; }             // the attempt label
-    TPanel* Panel28() const { return panel28_; }             // the reach banner
+    TPanel* Panel13() const { return CellPanels[kFreeCell]; } // the free centre
+    TPanel* Panel26() const { return panel26_; }              // the toolbar
+    TPanel* Panel27() const { return panel27_; }              // the attempt label
+    TPanel* Panel28() const { return panel28_; }              // the reach banner
 
     GameRules Game;
     SoundCues Cues;
     // The 25 cells, looked up by name when the window is created; every later access to a
     // cell goes through them.
-    OneBased<TPanel*, CellCount> CellPanels;
+    OneBased<TPanel*, kCellCount> CellPanels;
     OneBased<Bytes, 10> MemoLines; // the hint memo's ten lines
 
     // The data dialog the start command shows. It is made at its first use, the first start

@@ -26,6 +26,7 @@
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
+#include "tests/support/ByteFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
 #include "tests/support/testsupport.h"
@@ -57,11 +58,7 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1024, ScreenHeight = 768, PanelHeight = 24;
-
-QString Sj(const char* utf8) {
-    return toQString(operator""_sj(utf8, std::strlen(utf8)));
-}
+constexpr int kScreenWidth = 1024, kScreenHeight = 768, kPanelHeight = 24;
 
 // --- The private X server ---
 
@@ -96,7 +93,7 @@ XServer StartXvfb() {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen =
-            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
@@ -337,7 +334,7 @@ bool SetWorkArea(const char* display) {
         return false;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const quint32 area[4] = {0, PanelHeight, ScreenWidth, ScreenHeight - PanelHeight};
+    const quint32 area[4] = {0, kPanelHeight, kScreenWidth, kScreenHeight - kPanelHeight};
     const xcb_atom_t workArea = Atom(c, "_NET_WORKAREA");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, workArea, XCB_ATOM_CARDINAL, 32, 4,
                         area);
@@ -529,6 +526,23 @@ class TestDesktopWindows : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window_));
     }
 
+    // The modal window `command` opens stands where the placement rule puts it, with the
+    // frame hints of a fixed dialog; it is closed again.
+    void CheckModalPlace(QAction* command) {
+        QPoint at, expected;
+        QString hints;
+        WhenModalAppears([&](QWidget* modal) {
+            QTest::qWait(50);
+            at = modal->frameGeometry().topLeft();
+            expected = ExpectedPlace(modal->screen(), modal->frameGeometry().size());
+            hints = FixedFrameProblems(modal);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        command->trigger();
+        QCOMPARE(at, expected);
+        QVERIFY2(hints.isEmpty(), qPrintable(hints));
+    }
+
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -603,34 +617,8 @@ private slots:
               window_->frameGeometry().height(), window_->frameGeometry().x(),
               window_->frameGeometry().y());
     }
-    void dataDialogPlace() {
-        QPoint at, expected;
-        QString hints;
-        WhenModalAppears([&](QWidget* dialog) {
-            QTest::qWait(50);
-            at = dialog->frameGeometry().topLeft();
-            expected = ExpectedPlace(dialog->screen(), dialog->frameGeometry().size());
-            hints = FixedFrameProblems(dialog);
-            static_cast<QDialog*>(dialog)->reject();
-        });
-        window_->New1->trigger();
-        QCOMPARE(at, expected);
-        QVERIFY2(hints.isEmpty(), qPrintable(hints));
-    }
-    void aboutBoxPlace() {
-        QPoint at, expected;
-        QString hints;
-        WhenModalAppears([&](QWidget* box) {
-            QTest::qWait(50);
-            at = box->frameGeometry().topLeft();
-            expected = ExpectedPlace(box->screen(), box->frameGeometry().size());
-            hints = FixedFrameProblems(box);
-            static_cast<QDialog*>(box)->accept();
-        });
-        window_->About1->trigger();
-        QCOMPARE(at, expected);
-        QVERIFY2(hints.isEmpty(), qPrintable(hints));
-    }
+    void dataDialogPlace() { CheckModalPlace(window_->New1); }
+    void aboutBoxPlace() { CheckModalPlace(window_->About1); }
 
     // The layout's client area whatever frame the window manager draws: on the game screen
     // with the hint list shown, nothing scrolls and nothing is cut; the size and place the
@@ -652,7 +640,7 @@ private slots:
                  static_cast<QWidget*>(window_->Panel28())})
             control->show();
         window_->Image3->hide();
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             window_->CellPanels[k]->show();
         QTest::qWait(1000); // whatever the window manager does later, it has done by now
         auto* area = window_->findChild<QScrollArea*>("ClientArea");
@@ -704,7 +692,7 @@ private slots:
         window_->Edit1->setText(Sj("答え"));
         window_->Memo1->setPlainText(Sj("ヒント"));
         // Revealed cells (red, with their word) beside hidden ones (blue, empty).
-        for (int k = 1; k <= CellCount; ++k) {
+        for (int k = 1; k <= kCellCount; ++k) {
             if (k % 2) {
                 window_->CellPanels[k]->SetCaption(k == 13 ? Bytes("Tangomasu") : "単語"_sj);
                 window_->CellPanels[k]->SetColor(clr::Red);

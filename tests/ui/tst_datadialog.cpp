@@ -50,7 +50,7 @@ struct NoBoxExpected {
 
 WordGrid SentinelTable() {
     WordGrid table;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         table.Words[row] = "old" + std::to_string(row);
         table.Hints[row] = "oldhint" + std::to_string(row);
     }
@@ -104,6 +104,8 @@ private slots:
     void compositionReachesCellOnce_data();
     void compositionReachesCellOnce();
     void pasteKeepsFirstLine();
+    void pasteCutToItsFirstLineBeforeTheLimit_data();
+    void pasteCutToItsFirstLineBeforeTheLimit();
     void unencodableCharacterRefused_data();
     void unencodableCharacterRefused();
     void cellBytesKeptUntilEdited();
@@ -211,7 +213,7 @@ void TestDataDialog::creation() {
     QCOMPARE(Grid()->Cells(0, 0), "番号"_sj);
     QCOMPARE(Grid()->Cells(1, 0), "単語"_sj);
     QCOMPARE(Grid()->Cells(2, 0), "ヒント"_sj);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         QCOMPARE(Grid()->Cells(0, row), std::to_string(row));
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
@@ -609,7 +611,7 @@ void TestDataDialog::clearAllConfirmed() {
     AnswerNextBoxWithButton(QStringLiteral("Yes"), &seen);
     dialog_->BitBtn3->click();
     QVERIFY(seen.appeared);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
         QCOMPARE(Grid()->Cells(0, row), std::to_string(row));
@@ -649,7 +651,7 @@ void TestDataDialog::checkButtonPacksSilently() {
     QCOMPARE(Grid()->Cells(2, 1), Bytes("hb"));
     QCOMPARE(Grid()->Cells(1, 2), Bytes("a"));
     QVERIFY(Grid()->Cells(2, 2).empty());
-    for (int row = 3; row <= WordRows; ++row) {
+    for (int row = 3; row <= kWordRows; ++row) {
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
     }
@@ -962,6 +964,38 @@ void TestDataDialog::pasteKeepsFirstLine() {
     QCOMPARE(Grid()->Cells(1, 8), Bytes("tabhere")); // control characters are refused
 }
 
+void TestDataDialog::pasteCutToItsFirstLineBeforeTheLimit_data() {
+    QTest::addColumn<Bytes>("cell");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<Bytes>("expected");
+    // The clipboard passes the editor's limit; its first line does not.
+    QTest::newRow("a short first line")
+        << Bytes(100, 'x') << QString(100, u'a') + u'\n' + QString(1100000, u'b')
+        << Bytes(100, 'x') + Bytes(100, 'a');
+    QTest::newRow("two long lines")
+        << Bytes() << QString(600000, u'a') + u'\n' + QString(600000, u'b') << Bytes(600000, 'a');
+    // The first line itself passes it: the paste is refused whole, the cell kept.
+    QTest::newRow("a first line too long")
+        << Bytes("keep") << QString(TStringGrid::EditableChars, u'a') + u'\n' + u'b'
+        << Bytes("keep");
+}
+
+void TestDataDialog::pasteCutToItsFirstLineBeforeTheLimit() {
+    QFETCH(Bytes, cell);
+    QFETCH(QString, clipboard);
+    QFETCH(Bytes, expected);
+    Grid()->SetCells(1, 8, cell);
+    ShowDialog();
+    QGuiApplication::clipboard()->setText(clipboard);
+    Grid()->SetCurrentCell(1, 8);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
+    QTest::keyClick(Editor(), Qt::Key_End);
+    QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(Grid()->Cells(1, 8) == expected);
+}
+
 void TestDataDialog::unencodableCharacterRefused_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("text");
@@ -1213,7 +1247,7 @@ void TestDataDialog::hugeCellShowsOnlyItsStart() {
 
 void TestDataDialog::benchmarkHugeCellPaint() {
     // Figures only: scrolling and painting a grid whose every word cell holds 2 MB.
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         Grid()->SetCells(1, row, Bytes(2 * 1000 * 1000, static_cast<char>('a' + row % 26)));
     ShowDialog();
     QScrollBar* bar = Grid()->verticalScrollBar();

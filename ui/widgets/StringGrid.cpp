@@ -79,15 +79,11 @@ void PaintFixedCell(QPainter& painter, const QRect& cell, const QString& text, c
     painter.restore();
 }
 
-// The editor's text: one line of encodable text of at most EditableChars characters.
+// The editor's text: one line of encodable text of at most EditableChars characters, the
+// first line of a paste counted, not the whole of it.
 class CellValidator : public Cp932LineValidator {
 public:
-    explicit CellValidator(QObject* parent) : Cp932LineValidator(0, parent) {}
-    State validate(QString& input, int& pos) const override {
-        if (input.size() > EditableChars)
-            return Invalid;
-        return Cp932LineValidator::validate(input, pos);
-    }
+    explicit CellValidator(QObject* parent) : Cp932LineValidator(0, parent, EditableChars) {}
 };
 
 // The in-place editor. It remembers whether the user changed it, so that opening and closing
