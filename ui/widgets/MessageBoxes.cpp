@@ -101,6 +101,7 @@ void SetMessage(QMessageBox& box, const QString& message, QWidget* parent) {
     const QFontMetrics metrics(label->font());
     const QString lines = LinesForBox(message, metrics, width);
     box.setText(lines);
+    box.setProperty(kMessageProperty, message);
     int widest = 0;
     for (const QString& line : lines.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));

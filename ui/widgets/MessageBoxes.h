@@ -32,6 +32,9 @@ void ErrorBox(const Bytes& message, QWidget* parent);
 // kana, a prolonged sound mark or ん, never after an opening bracket, and inside Latin text
 // only at a space. The boxes show their message so, wide enough for its longest line.
 QString LinesForBox(const QString& message, const QFontMetrics& metrics, int width);
+// The property of a box that holds its message as it was given, without the line breaks of
+// LinesForBox that its text may have.
+inline constexpr const char* kMessageProperty = "tangomasuMessage";
 
 // Runs a handler's steps; a failure ends them and is shown in the error box.
 template <class Steps> void Guarded(QWidget* owner, Steps&& steps) {
