@@ -640,9 +640,15 @@ private slots:
                  static_cast<QWidget*>(window_->Panel28())})
             control->show();
         window_->Image3->hide();
+        window_->Memo1->setPlainText(Sj("ひんと一\nひんと二\nひんと三\nひんと四\nひんと五\n"
+                                        "ひんと六\nひんと七\nひんと八\nひんと九"));
         for (int k = 1; k <= kCellCount; ++k)
             window_->CellPanels[k]->show();
         QTest::qWait(1000); // whatever the window manager does later, it has done by now
+        if (const QByteArray shots = qgetenv("TANGOMASU_DISPLAY_SHOTS"); !shots.isEmpty())
+            window_->screen()->grabWindow(0).save(
+                QString::fromLocal8Bit(shots) + "/game-hints-" +
+                QString::fromLocal8Bit(qgetenv("TANGOMASU_WINDOW_MANAGER")) + ".png");
         auto* area = window_->findChild<QScrollArea*>("ClientArea");
         QVERIFY(area);
         const QRect frame = window_->frameGeometry(), client = window_->geometry();

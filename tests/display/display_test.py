@@ -7,6 +7,7 @@
     display_test.py PROGRAM wayland-fallback     a Weston, and a DISPLAY that nobody answers
     display_test.py PROGRAM wayland              a headless Weston alone
     display_test.py PROGRAM wayland-keyboard     a Weston with a keyboard, used by keys alone
+    display_test.py PROGRAM wayland-game         the same, a game typed in and its hints shown
     display_test.py TEST qtest-wayland           a QtTest executable on a Weston
     display_test.py PROGRAM x11-gnome-a11y       Xvfb, a GNOME desktop with a dark GTK theme,
                                                  a private session and accessibility bus
@@ -558,6 +559,90 @@ def case_wayland_keyboard(session, program_path):
           "はい by Enter ended the program (status 0)")
 
 
+def case_wayland_game(session, program_path):
+    """A game on Wayland, by keys alone: 25 words and hints typed into the data dialog, the
+    board and the hint list shown. The main window's geometry comes from the program's own
+    xdg_surface.set_window_geometry (Qt draws its title bar: 3-pixel sides, a 30-pixel top);
+    the quit box must be of fixed size (min = max). TANGOMASU_DISPLAY_SHOTS keeps pictures."""
+    need("weston", "Xvfb", "xdotool")
+    need_qt_wayland()
+    x11 = session.start_xvfb()
+    socket = session.start_weston(backend="x11", x11_display=x11)
+    env = session.base_env()
+    env["WAYLAND_DISPLAY"] = socket
+    env["WAYLAND_DEBUG"] = "client"
+    process = session.start_program(program_path, env)
+    program, main, box = check_wayland_start(session)
+    xenv = dict(os.environ, DISPLAY=x11)
+
+    def keys(*names, delay=60):
+        subprocess.run(["xdotool", "key", "--delay", str(delay), *names], env=xenv, check=True)
+
+    def typed(text):
+        subprocess.run(["xdotool", "type", "--delay", "60", text], env=xenv, check=True)
+
+    def menu(letter, item):
+        before = program.log().popups
+        keys(f"alt+{letter}")
+        program.wait("the menu", lambda log: log.popups > before)
+        time.sleep(0.3)
+        keys(item)
+
+    subprocess.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)], env=xenv,
+                   check=True)
+    program.keyboard_on(box)
+    keys("Return")
+    program.closed(box)
+    program.keyboard_on(main)
+    menu("f", "n")
+    data = program.box("NewFile1.tmd", main)
+    program.keyboard_on(data)
+    time.sleep(0.3)
+    for row in range(1, 26):
+        typed(f"w{row}")
+        keys("Return", "Right")
+        typed(f"hint{row}")
+        keys("Return", "Left", "Down")
+    keys("Tab", "Return")  # OK
+    program.closed(data)
+    program.keyboard_on(main)
+    time.sleep(0.3)
+    keys("Tab", "Tab", "Tab", "space")  # to ﾋﾝﾄ, pressed
+    time.sleep(0.8)
+    geometry = program.log().toplevels[main.number - 1].geometry
+    print(f"main window geometry (title bar and sides included): {geometry}")
+    if not geometry or geometry[2] - 6 != CLIENT_BELOW_MENU[0] or \
+            geometry[3] - 33 - CLIENT_BELOW_MENU[1] not in MENU_BAR_HEIGHTS:
+        raise Failure(f"the main window's geometry {geometry} leaves no "
+                      f"{CLIENT_BELOW_MENU[0]}x{CLIENT_BELOW_MENU[1]} below its menu bar")
+    wayland_screenshot(session, socket, "wayland-game-hints")
+    menu("h", "a")  # the About box, its caption drawn by Qt
+    about = program.box("Tango Masuのバージョン情報", main)
+    program.keyboard_on(about)
+    time.sleep(0.5)
+    wayland_screenshot(session, socket, "wayland-about")
+    shown = program.log().toplevels[about.number - 1].geometry
+    print(f"About box geometry (Qt's title bar and sides included): {shown}")
+    if not shown or shown[2] - 6 < 298:
+        raise Failure(f"the About box is narrower than its layout: {shown}")
+    keys("Return")
+    program.closed(about)
+    program.keyboard_on(main)
+    menu("f", "x")
+    question = program.box("確認", main)
+    program.keyboard_on(question)
+    time.sleep(0.5)
+    wayland_screenshot(session, socket, "wayland-quit-question")
+    question = program.log().toplevels[question.number - 1]
+    print(f"quit box: min size {question.min_size}, max size {question.max_size}")
+    if not question.min_size or question.min_size != question.max_size:
+        raise Failure(f"the quit box can be resized: min {question.min_size}, "
+                      f"max {question.max_size}")
+    keys("Return")
+    if process.wait(timeout=WAIT) != 0:
+        raise Failure("the program did not end cleanly after はい")
+
+
 def case_qtest_wayland(session, test_path):
     """Runs a QtTest executable with Qt's Wayland plugin on a Weston of its own, one with a
     seat: Qt 6.4's plugin crashes (QWaylandInputDevice::textInput) when a line edit draws its
@@ -638,6 +723,7 @@ def main():
         "wayland-fallback": lambda s: case_wayland(s, program_path, fallback=True),
         "wayland": lambda s: case_wayland(s, program_path, fallback=False),
         "wayland-keyboard": lambda s: case_wayland_keyboard(s, program_path),
+        "wayland-game": lambda s: case_wayland_game(s, program_path),
         "qtest-wayland": lambda s: case_qtest_wayland(s, program_path),
         "x11-gnome-a11y": lambda s: case_x11_gnome_a11y(s, program_path),
     }

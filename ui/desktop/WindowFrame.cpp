@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -238,4 +239,19 @@ void ReturnKeyboardToModalBox() {
             },
             Qt::QueuedConnection);
     });
+}
+
+int TitleFitWidth(QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
+        handle->frameMargins() != QMargins(3, 30, 3, 3))
+        return 0;
+    // The bar is the client and the two sides wide; the title, drawn in the application's
+    // font at 14 pixels, must end 5 pixels before the minimise button: 8 + 3 × 18 + 2 × 5
+    // pixels from the bar's right end.
+    constexpr int sides = 6, buttons = 8 + 3 * 18 + 2 * 5 + 5;
+    QFont font;
+    font.setPixelSize(14);
+    const int title = QFontMetrics(font).horizontalAdvance(handle->title()) + 4;
+    return title + 2 * buttons - sides;
 }
