@@ -116,23 +116,31 @@ class Session:
         self.processes.append((name, process))
         return process
 
-    def start_xvfb(self):
+    def start_reporting(self, name, args, env, option):
+        """Starts a server that writes one line (its display, its address) on a pipe named to
+        it by `option` ("--option=" joined to the pipe's number, "-option" before it); returns
+        that line."""
         read_end, write_end = os.pipe()
-        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                            f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-                   self.base_env(), pass_fds=(write_end,))
+        named = [option + str(write_end)] if option.endswith("=") else [option, str(write_end)]
+        self.start(name, args[:1] + named + args[1:], env, pass_fds=(write_end,))
         os.close(write_end)
-        number = b""
+        line = b""
         end = time.monotonic() + WAIT
-        while not number.endswith(b"\n") and time.monotonic() < end:
-            chunk = os.read(read_end, 16)
+        while not line.endswith(b"\n") and time.monotonic() < end:
+            chunk = os.read(read_end, 256)
             if not chunk:
                 break
-            number += chunk
+            line += chunk
         os.close(read_end)
-        if not number.strip():
+        return line.decode().strip()
+
+    def start_xvfb(self):
+        number = self.start_reporting("xvfb", ["Xvfb", "-screen", "0",
+                                               f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+                                      self.base_env(), "-displayfd")
+        if not number:
             raise Failure("Xvfb did not report a display:\n" + self.tail("xvfb"))
-        return ":" + number.decode().strip()
+        return ":" + number
 
     def start_weston(self, backend="headless", x11_display=None):
         socket = f"tangomasu-{os.getpid()}-{backend}"
@@ -485,10 +493,33 @@ def case_wayland(session, program_path, fallback):
     wayland_screenshot(session, socket, "wayland-fallback" if fallback else "wayland")
 
 
-def case_wayland_keyboard(session, program_path):
-    # The headless back end has no seat, so no keyboard: this Weston runs in a window on a
-    # private Xvfb instead, and keys typed into that window reach the program through the
-    # compositor's wl_keyboard as a person's would. The program itself sees Wayland alone.
+class Keyboard:
+    """Keys typed into the X11 window a Weston runs in, which reach the program through the
+    compositor's wl_keyboard; the pointer rests in the middle of the screen."""
+
+    def __init__(self, x11_display, program):
+        self.env = dict(os.environ, DISPLAY=x11_display)
+        self.program = program
+        subprocess.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)],
+                       env=self.env, check=True)
+
+    def keys(self, *names):
+        for name in names:
+            subprocess.run(["xdotool", "key", "--delay", "80", name], env=self.env, check=True)
+
+    def typed(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env, check=True)
+
+    def menu(self, letter, item):
+        before = self.program.log().popups
+        self.keys(f"alt+{letter}")
+        self.program.wait("the menu", lambda log: log.popups > before)
+        time.sleep(0.3)  # the popup mapped and holding the keys
+        self.keys(item)
+
+
+def start_with_keyboard(session, program_path):
+    """The program on a Weston that runs in a window on a private Xvfb, with its keyboard."""
     need("weston", "Xvfb", "xdotool")
     need_qt_wayland()
     x11 = session.start_xvfb()
@@ -498,21 +529,16 @@ def case_wayland_keyboard(session, program_path):
     env["WAYLAND_DEBUG"] = "client"
     process = session.start_program(program_path, env)
     program, main, box = check_wayland_start(session)
-    xenv = dict(os.environ, DISPLAY=x11)
+    keyboard = Keyboard(x11, program)
+    return process, socket, program, main, box, keyboard
 
-    def keys(*names):
-        for name in names:
-            subprocess.run(["xdotool", "key", "--delay", "80", name], env=xenv, check=True)
 
-    def menu(letter, item):
-        before = program.log().popups
-        keys(f"alt+{letter}")
-        program.wait("the menu", lambda log: log.popups > before)
-        time.sleep(0.3)  # the popup mapped and holding the keys
-        keys(item)
-
-    subprocess.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)], env=xenv,
-                   check=True)
+def case_wayland_keyboard(session, program_path):
+    # The headless back end has no seat, so no keyboard: this Weston runs in a window on a
+    # private Xvfb instead, and keys typed into that window reach the program through the
+    # compositor's wl_keyboard as a person's would. The program itself sees Wayland alone.
+    process, socket, program, main, box, keyboard = start_with_keyboard(session, program_path)
+    keys, menu = keyboard.keys, keyboard.menu
     program.keyboard_on(box)
     keys("Return")
     program.closed(box)
@@ -564,32 +590,8 @@ def case_wayland_game(session, program_path):
     board and the hint list shown. The main window's geometry comes from the program's own
     xdg_surface.set_window_geometry (Qt draws its title bar: 3-pixel sides, a 30-pixel top);
     the quit box must be of fixed size (min = max). TANGOMASU_DISPLAY_SHOTS keeps pictures."""
-    need("weston", "Xvfb", "xdotool")
-    need_qt_wayland()
-    x11 = session.start_xvfb()
-    socket = session.start_weston(backend="x11", x11_display=x11)
-    env = session.base_env()
-    env["WAYLAND_DISPLAY"] = socket
-    env["WAYLAND_DEBUG"] = "client"
-    process = session.start_program(program_path, env)
-    program, main, box = check_wayland_start(session)
-    xenv = dict(os.environ, DISPLAY=x11)
-
-    def keys(*names, delay=60):
-        subprocess.run(["xdotool", "key", "--delay", str(delay), *names], env=xenv, check=True)
-
-    def typed(text):
-        subprocess.run(["xdotool", "type", "--delay", "60", text], env=xenv, check=True)
-
-    def menu(letter, item):
-        before = program.log().popups
-        keys(f"alt+{letter}")
-        program.wait("the menu", lambda log: log.popups > before)
-        time.sleep(0.3)
-        keys(item)
-
-    subprocess.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)], env=xenv,
-                   check=True)
+    process, socket, program, main, box, keyboard = start_with_keyboard(session, program_path)
+    keys, typed, menu = keyboard.keys, keyboard.typed, keyboard.menu
     program.keyboard_on(box)
     keys("Return")
     program.closed(box)
@@ -676,21 +678,11 @@ def case_x11_gnome_a11y(session, program_path):
         need("pyatspi for /usr/bin/python3")
     display = session.start_xvfb()
     env = session.base_env()
-    read_end, write_end = os.pipe()
-    session.start("dbus", ["dbus-daemon", "--session", "--nofork",
-                           f"--print-address={write_end}"], env, pass_fds=(write_end,))
-    os.close(write_end)
-    address = b""
-    end = time.monotonic() + WAIT
-    while not address.endswith(b"\n") and time.monotonic() < end:
-        chunk = os.read(read_end, 256)
-        if not chunk:
-            break
-        address += chunk
-    os.close(read_end)
-    if not address.strip():
+    address = session.start_reporting("dbus", ["dbus-daemon", "--session", "--nofork"], env,
+                                      "--print-address=")
+    if not address:
         raise Failure("the session bus did not start")
-    env.update(DBUS_SESSION_BUS_ADDRESS=address.decode().strip(), DISPLAY=display,
+    env.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=display,
                XDG_CURRENT_DESKTOP="GNOME", GTK_THEME="Adwaita:dark", GSETTINGS_BACKEND="memory",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     # Asking for the accessibility bus starts it.
