@@ -5,6 +5,16 @@
 #include "core/files/IoError.h"
 #ifdef TANGOMASU_SOUND_SERVER
 #include "ui/sound/SoundServer.h"
+#else
+// Without a desktop sound server (Windows) no player holds a cached sample: an empty type
+// keeps one body of code for both.
+namespace soundserver {
+class CachedSample {
+public:
+    void Play() {}
+    void Stop() {}
+};
+} // namespace soundserver
 #endif
 
 #include <AL/al.h>
@@ -24,7 +34,9 @@
 #include <sys/stat.h>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
 #else

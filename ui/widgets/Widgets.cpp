@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#ifndef TANGOMASU_READY_ARTWORK
 #include <QSvgRenderer>
+#endif
 
 namespace {
 const char* const LayoutFontFamily = "ＭＳ Ｐゴシック";
@@ -58,10 +60,20 @@ QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+#ifdef TANGOMASU_READY_ARTWORK
+    // No SVG renderer in this build: a scale between the two ready ones (125 %, 150 % on
+    // Windows) gets the larger bitmap, smoothly scaled down.
+    const QImage ready2x(QStringLiteral(":/ready/%1@2x.png").arg(name));
+    if (!ready2x.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), ready2x);
+    } else {
+#else
     QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
     if (renderer.isValid()) {
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     } else {
+#endif
         // Without its artwork the program still shows where a picture belongs.
         painter.fillRect(QRect(QPoint(0, 0), size), QColor(160, 160, 160));
         painter.setPen(Qt::darkGray);
@@ -77,23 +89,29 @@ QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
 
 QIcon GlyphIcon(const QString& normal, const QString& disabled) {
     QIcon icon;
-    const QString path = QStringLiteral(":/art/%1.svg");
-    if (QFile::exists(path.arg(normal)))
-        icon.addFile(path.arg(normal), QSize(), QIcon::Normal);
-    if (!disabled.isEmpty() && QFile::exists(path.arg(disabled)))
-        icon.addFile(path.arg(disabled), QSize(), QIcon::Disabled);
+#ifdef TANGOMASU_READY_ARTWORK
+    // The bitmaps drawn at build time, 16 pixels square and twice that for scaled screens.
+    for (const int scale : {1, 2}) {
+        const QString path = QStringLiteral(":/ready/%1@") + QString::number(scale) + "x.png";
+        const QSize size(16 * scale, 16 * scale);
+#else
+    {
+        const QString path = QStringLiteral(":/art/%1.svg");
+        const QSize size;
+#endif
+        if (QFile::exists(path.arg(normal)))
+            icon.addFile(path.arg(normal), size, QIcon::Normal);
+        if (!disabled.isEmpty() && QFile::exists(path.arg(disabled)))
+            icon.addFile(path.arg(disabled), size, QIcon::Disabled);
+    }
     return icon;
 }
 
 QIcon WindowIcon() {
-#ifdef TANGOMASU_WINDOW_ICON_SVG
-    return QIcon(QStringLiteral(":/art/icon.svg"));
-#else
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64})
         icon.addFile(QStringLiteral(":/window-icon/icon-%1.png").arg(size), QSize(size, size));
     return icon;
-#endif
 }
 
 // --- Cp932LineValidator ---
