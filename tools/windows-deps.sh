@@ -118,6 +118,25 @@ unpack() {
     echo "$dir"
 }
 
+# Our own change to a source, applied once on unpacking: MinGW-w64 10 (Debian 12) runs a
+# thread_local's destructor after the thread's emulated TLS block is freed, so Qt's per-thread
+# PCRE2 JIT stack (a thread_local unique_ptr) was freed from garbage at the end of every thread
+# that had matched a pattern: a crash in one start of the game in three or four under Wine,
+# when the thread that draws the title picture ends. A trivially destructible pointer instead;
+# the larger JIT stack a deep match may make stays allocated after its thread.
+fix_qt6_base() {
+    local file=$1/src/corelib/text/qregularexpression.cpp
+    local old='static thread_local std::unique_ptr<pcre2_jit_stack_16, PcreJitStackFree> jitStacks;'
+    grep -qF "$old" "$file" || { echo "qt6-base: $file has changed" >&2; return 1; }
+    sed -i "s|^$old\$|struct JitStackPointer {\
+    pcre2_jit_stack_16 *stack = nullptr;\
+    pcre2_jit_stack_16 *get() const { return stack; }\
+    bool operator!() const { return !stack; }\
+    void reset(pcre2_jit_stack_16 *s) { stack = s; }\
+};\
+static thread_local JitStackPointer jitStacks;|" "$file"
+}
+
 # Configures, builds and installs one CMake project into the prefix, once.
 build() {
     local s=$1 src
@@ -125,6 +144,10 @@ build() {
     [ -e "$prefix/.done-$s" ] && return 0
     local start=$SECONDS
     src=$(unpack "$s") || exit 1
+    if declare -F "fix_${s//-/_}" >/dev/null && [ ! -e "$src/.tangomasu-fixed" ]; then
+        "fix_${s//-/_}" "$src"
+        touch "$src/.tangomasu-fixed"
+    fi
     echo "== $s ${version[$s]} for Windows" >&2
     rm -rf "$work/$s-build"
     cmake -S "$src" -B "$work/$s-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
