@@ -7,9 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 cd "$top"
 
-packages=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11 xvfb xauth xdotool x11-utils
-          openbox orca)
-install_missing "${packages[@]}"
+install_missing "${test_packages_a11y[@]}"
 
 echo "== the game through the accessibility bus"
 build=${TANGOMASU_BUILD_DIR:-$top/build}

@@ -11,7 +11,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 
-needed=(build-essential dpkg-dev debhelper lintian desktop-file-utils appstream man-db xvfb xdotool)
+# git lists the files to copy; man-db renders the manual pages.
+needed=(build-essential dpkg-dev debhelper git lintian desktop-file-utils appstream man-db xvfb
+        xauth xdotool)
 install_missing "${needed[@]}"
 # The build dependencies are those debian/control names (without the tests' own).
 if ! (cd "$top" && dpkg-checkbuilddeps -Pnocheck); then

@@ -8,8 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 cd "$top"
 build=${TANGOMASU_BUILD_DIR:-$top/build}
 
-packages=(xvfb weston qt6-wayland openbox x11-utils xdotool python3)
-install_missing "${packages[@]}"
+install_missing "${test_packages_display[@]}"
 
 echo "== the program on X11 and on Wayland"
 # The build folder was configured before python3 may have come: configure again so the tests

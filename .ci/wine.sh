@@ -5,9 +5,8 @@
 #   1. the libraries (tools/windows-deps.sh: built once on a machine, reused after that);
 #   2. the core alone, with no Qt and no sound library (TANGOMASU_CORE_ONLY);
 #   3. the whole game and its zip, Tangomasu-<version>-win64.zip;
-#   4. the core's GoogleTest programs and the QtTest programs under Wine, on Qt's Windows
-#      platform on a private Xvfb: the platform a player has (the offscreen one finds no
-#      fonts in a Windows build);
+#   4. the core's GoogleTest programs and the QtTest programs under Wine, on Qt's offscreen
+#      platform (built for Windows too) with the Japanese fonts;
 #   5. the real program from the unpacked zip, played to bingo by keys on a private Xvfb and
 #      heard at a private PulseAudio's null sink (tests/windows/wine_game.py).
 # Every tool is installed here; a missing one fails the run. Each stage's time is printed.
@@ -23,7 +22,7 @@ shots=${TANGOMASU_WINE_SHOTS:-$build/wine-shots}
 # display, sound and input tools of the tests, the fonts the game's Japanese needs, and the
 # toolkit's Japanese texts the zip ships.
 install_missing g++-mingw-w64-x86-64-posix wine64 googletest cmake ninja-build python3 \
-    qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-ipafont-gothic \
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core \
     xvfb xauth x11-utils xdotool xclip imagemagick pulseaudio pulseaudio-utils
 
 stage_names=()
@@ -62,34 +61,31 @@ wineserver=/usr/lib/wine/wineserver64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
-# A prefix, a runtime folder and an X server of our own, ended and removed afterwards.
+# A prefix of our own, made afresh and removed afterwards: nothing of an earlier run or of the
+# user's own Wine is seen. No Mono or Gecko: nothing here needs them.
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
     WINEPREFIX=$work/wineprefix "$wineserver" -k >/dev/null 2>&1 || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work
+unset DISPLAY WAYLAND_DISPLAY
 
-Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 8>"$work/display" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
-
-# Wine does not hand a Windows program the host's QT_* variables: the platform goes into the
-# prefix's own environment. No crash dialog (it would wait for a click), no sound driver (the
-# tests here render through OpenAL's loopback device; the game's own run has its own prefix).
+# The offscreen platform of a Windows build reads its fonts from one folder: the Japanese
+# fonts the layout is measured in, and DejaVu for the rest.
+mkdir "$work/fonts"
+ln -s /usr/share/fonts/opentype/ipafont-gothic/*.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf \
+    "$work/fonts/"
+# Wine hands a Windows program none of the host's QT_* variables: the font folder goes into
+# the prefix's own environment. No crash dialog (it would wait for a click), no sound driver
+# (the tests here render through OpenAL's loopback device; the game's own run has its own
+# prefix).
 "$wine" wineboot --init >/dev/null 2>&1
-"$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d windows /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d "Z:$work/fonts" /f >/dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null 2>&1
-stage_done "Wine prefix and Xvfb"
+stage_done "Wine prefix"
 
 echo "== the core's tests under Wine (the core-only build)"
 ctest --test-dir "$core_build" --output-on-failure
@@ -101,9 +97,8 @@ for dll in libstdc++-6.dll libwinpthread-1.dll; do
     runtime_dirs+=";Z:$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)")"
 done
 export WINEPATH="Z:$prefix/bin$runtime_dirs"
-echo "== the game's tests under Wine, on the Windows platform (display $DISPLAY)"
-# One at a time: they share the display, and a window of one would take the focus of another.
-ctest --test-dir "$build" --output-on-failure -LE soak
+echo "== the game's tests under Wine"
+ctest --test-dir "$build" --output-on-failure -j6 -LE soak
 stage_done "Windows tests under Wine"
 unset WINEPATH
 

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The window icon as ready bitmaps, drawn at build time from the SVG with the same renderer the
 # program would use: setting an SVG icon makes the toolkit render it during the first show(),
-# about 7 ms on the way to the first paint. Drawn by the render_icon tool: built here, or in a
-# cross build for the build machine beside this build (tools/host), since the target's own
-# programs cannot run here.
+# about 7 ms on the way to the first paint. They are raw pixels, stored uncompressed, so that the
+# program takes them straight from its own image without decoding a PNG (zlib, libpng) either.
+# Drawn by the render_icon tool: built here, or in a cross build for the build machine beside
+# this build (tools/host), since the target's own programs cannot run here.
 if(CMAKE_CROSSCOMPILING)
     include(ExternalProject)
     set(host_tools ${CMAKE_CURRENT_BINARY_DIR}/host-tools)
@@ -24,20 +25,20 @@ else()
     set(render_icon_target render_icon)
 endif()
 
-# Draws art/<svg> into <png>: `render_icon [--picture SCALE] ... WIDTH [HEIGHT]` (the arguments
-# after the output file).
-function(tangomasu_render svg png comment)
+# Draws art/<svg> into <bitmap> (raw pixels when it is named *.argb): `render_icon [--picture SCALE]
+# ... WIDTH [HEIGHT]` (the arguments after the output file).
+function(tangomasu_render svg bitmap comment)
     cmake_parse_arguments(PARSE_ARGV 3 render "" "PICTURE" "")
     set(picture)
     if(DEFINED render_PICTURE)
         set(picture --picture ${render_PICTURE})
     endif()
-    get_filename_component(folder ${png} DIRECTORY)
+    get_filename_component(folder ${bitmap} DIRECTORY)
     add_custom_command(
-        OUTPUT ${png}
+        OUTPUT ${bitmap}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                ${render_icon} ${picture} ${CMAKE_CURRENT_SOURCE_DIR}/art/${svg} ${png}
+                ${render_icon} ${picture} ${CMAKE_CURRENT_SOURCE_DIR}/art/${svg} ${bitmap}
                 ${render_UNPARSED_ARGUMENTS}
         DEPENDS ${render_icon_target} ${CMAKE_CURRENT_SOURCE_DIR}/art/${svg}
         COMMENT "Rendering ${comment}"
@@ -46,12 +47,13 @@ endfunction()
 
 set(TANGOMASU_WINDOW_ICONS)
 foreach(size 16 24 32 48 64)
-    set(png ${CMAKE_CURRENT_BINARY_DIR}/window-icon/icon-${size}.png)
-    tangomasu_render(icon.svg ${png} "the ${size}x${size} window icon" ${size})
-    set_source_files_properties(${png} PROPERTIES QT_RESOURCE_ALIAS icon-${size}.png)
-    list(APPEND TANGOMASU_WINDOW_ICONS ${png})
+    set(bitmap ${CMAKE_CURRENT_BINARY_DIR}/window-icon/icon-${size}.argb)
+    tangomasu_render(icon.svg ${bitmap} "the ${size}x${size} window icon" ${size})
+    set_source_files_properties(${bitmap} PROPERTIES QT_RESOURCE_ALIAS icon-${size}.argb)
+    list(APPEND TANGOMASU_WINDOW_ICONS ${bitmap})
 endforeach()
-qt_add_resources(tangomasu_ui "window_icon" PREFIX "/window-icon" FILES ${TANGOMASU_WINDOW_ICONS})
+qt_add_resources(tangomasu_ui "window_icon" PREFIX "/window-icon" OPTIONS --no-compress
+                 FILES ${TANGOMASU_WINDOW_ICONS})
 
 # The title picture, the first thing the idle screen shows, likewise ready at 1x and 2x: drawn
 # as the windows draw pictures, so that the program shows the same pixels without rendering.
@@ -70,20 +72,21 @@ foreach(scale 1 2)
         list(GET picture 0 name)
         list(GET picture 1 width)
         list(GET picture 2 height)
-        set(png ${CMAKE_CURRENT_BINARY_DIR}/ready/${name}@${scale}x.png)
-        tangomasu_render(${name}.svg ${png} "the ${name} picture at ${scale}x" ${width} ${height}
+        set(bitmap ${CMAKE_CURRENT_BINARY_DIR}/ready/${name}@${scale}x.argb)
+        tangomasu_render(${name}.svg ${bitmap} "the ${name} picture at ${scale}x" ${width} ${height}
                          PICTURE ${scale})
-        set_source_files_properties(${png} PROPERTIES QT_RESOURCE_ALIAS ${name}@${scale}x.png)
-        list(APPEND TANGOMASU_READY_PICTURES ${png})
+        set_source_files_properties(${bitmap} PROPERTIES QT_RESOURCE_ALIAS ${name}@${scale}x.argb)
+        list(APPEND TANGOMASU_READY_PICTURES ${bitmap})
     endforeach()
     # The glyphs as an icon draws them (smoothed), 16 pixels square at 1x.
     foreach(glyph IN LISTS ready_glyphs)
         get_filename_component(name ${glyph} NAME_WE)
         math(EXPR size "16 * ${scale}")
-        set(png ${CMAKE_CURRENT_BINARY_DIR}/ready/${name}@${scale}x.png)
-        tangomasu_render(${glyph} ${png} "the ${name} glyph at ${scale}x" ${size})
-        set_source_files_properties(${png} PROPERTIES QT_RESOURCE_ALIAS ${name}@${scale}x.png)
-        list(APPEND TANGOMASU_READY_PICTURES ${png})
+        set(bitmap ${CMAKE_CURRENT_BINARY_DIR}/ready/${name}@${scale}x.argb)
+        tangomasu_render(${glyph} ${bitmap} "the ${name} glyph at ${scale}x" ${size})
+        set_source_files_properties(${bitmap} PROPERTIES QT_RESOURCE_ALIAS ${name}@${scale}x.argb)
+        list(APPEND TANGOMASU_READY_PICTURES ${bitmap})
     endforeach()
 endforeach()
-qt_add_resources(tangomasu_ui "ready_pictures" PREFIX "/ready" FILES ${TANGOMASU_READY_PICTURES})
+qt_add_resources(tangomasu_ui "ready_pictures" PREFIX "/ready" OPTIONS --no-compress
+                 FILES ${TANGOMASU_READY_PICTURES})

@@ -3,9 +3,10 @@
 // widget set and idle screen (a menu, a toolbar panel with two buttons, a status bar with two
 // panels, 28 captioned panels, an edit, three buttons, a memo and three picture boxes, in a
 // scroll area), the same font and window size, but no game, no artwork and no code page: the
-// pictures are plain fills. Built twice: bench_bare, and bench_bare_audio, which also opens the
-// five cue files through OpenAL Soft and libsndfile before the window is shown, as the game
-// does, so that the audio library's own cost can be told apart.
+// pictures are plain fills. Built twice: bench_bare, and bench_bare_audio, which also opens what
+// the game opens for its cues on Linux (a libpulse connection to the sound server and a corked,
+// filled stream per cue, on a thread of its own as the window is shown), so that the sound
+// path's own cost can be told apart.
 //
 // It prints nothing; paint_watch measures it from outside.
 
@@ -25,11 +26,10 @@
 #include <QToolButton>
 
 #ifdef BENCH_WITH_AUDIO
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <QTemporaryFile>
-#include <sndfile.h>
-#include <vector>
+#include <QFile>
+#include <cstdint>
+#include <pulse/pulseaudio.h>
+#include <thread>
 #endif
 
 namespace {
@@ -77,36 +77,52 @@ private:
 };
 
 #ifdef BENCH_WITH_AUDIO
-// The five cues in OpenAL: one device and context, one buffer and one source per file, with
-// the same short mixing periods as the game.
+// The five cues as the game keeps them: one connection to the sound server (libpulse), made on
+// a thread of its own while the window is shown, and one playback stream per file, corked and
+// filled with the file's samples.
 void OpenCues() {
-    static QTemporaryFile config;
-    if (qEnvironmentVariableIsEmpty("ALSOFT_CONF") && config.open()) {
-        config.write("[general]\nperiod_size = 512\nperiods = 2\n");
-        config.close();
-        qputenv("ALSOFT_CONF", QFile::encodeName(config.fileName()));
-    }
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device)
-        return;
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    alcMakeContextCurrent(context);
-    for (const char* name : {"pinpon.wav", "boo.wav", "bingo1.wav", "bingo2.wav", "bingo3.wav"}) {
-        SF_INFO info{};
-        SNDFILE* file = sf_open(name, SFM_READ, &info);
-        if (!file)
-            continue;
-        std::vector<short> samples(static_cast<size_t>(info.frames * info.channels));
-        sf_readf_short(file, samples.data(), info.frames);
-        sf_close(file);
-        ALuint buffer = 0, source = 0;
-        alGenBuffers(1, &buffer);
-        alBufferData(buffer, info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                     samples.data(), static_cast<ALsizei>(samples.size() * sizeof(short)),
-                     info.samplerate);
-        alGenSources(1, &source);
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    }
+    std::thread([] {
+        pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
+        pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(loop), "bare");
+        pa_context_set_state_callback(
+            context,
+            [](pa_context*, void* l) {
+                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(l), 0);
+            },
+            loop);
+        pa_threaded_mainloop_start(loop);
+        pa_threaded_mainloop_lock(loop);
+        pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        while (PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
+               pa_context_get_state(context) != PA_CONTEXT_READY)
+            pa_threaded_mainloop_wait(loop);
+        for (const char* name :
+             {"pinpon.wav", "boo.wav", "bingo1.wav", "bingo2.wav", "bingo3.wav"}) {
+            QFile file(QString::fromLatin1(name));
+            if (pa_context_get_state(context) != PA_CONTEXT_READY ||
+                !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray samples = file.readAll().mid(44); // the plain header
+            const pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 1};
+            pa_stream* stream = pa_stream_new(context, name, &format, nullptr);
+            pa_buffer_attr buffer{std::uint32_t(samples.size()), std::uint32_t(-1),
+                                  std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1)};
+            pa_stream_set_state_callback(
+                stream,
+                [](pa_stream*, void* l) {
+                    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(l), 0);
+                },
+                loop);
+            pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_START_CORKED, nullptr,
+                                       nullptr);
+            while (pa_stream_get_state(stream) == PA_STREAM_CREATING)
+                pa_threaded_mainloop_wait(loop);
+            if (pa_stream_get_state(stream) == PA_STREAM_READY)
+                pa_stream_write(stream, samples.constData(), std::size_t(samples.size()), nullptr,
+                                0, PA_SEEK_RELATIVE);
+        }
+        pa_threaded_mainloop_unlock(loop);
+    }).detach();
 }
 #endif
 

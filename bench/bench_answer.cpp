@@ -6,13 +6,19 @@
 //
 //   bench_answer [QtTest options]      e.g. -iterations 2000
 //
-// BENCH_ANSWER_PLAYERS=real plays the cues through the real OpenAL players on the default
-// output (a sound server must run); otherwise stand-ins record the requests, so the figure is
-// the game's own work.
+// BENCH_ANSWER_PLAYERS=real plays the cues through the real players on the default output (a
+// sound server must run); otherwise stand-ins record the requests, so the figure is the game's
+// own work.
+//
+//   bench_answer keyToSink             (real players, on X11: QT_QPA_PLATFORM=xcb)
+//
+// measures a whole answer from outside the toolkit: a key press sent through the X server
+// (XTest) to the first sample of the cue at a null sink, read by the one latency meter
+// (tests/support/SinkRecorder.h); BENCH_KEY_PRESSES presses (default 20).
 
+#include "ui/Application.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
-#include "ui/Application.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
@@ -23,9 +29,20 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef BENCH_XTEST
+#include "tests/support/SinkRecorder.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#endif
 
 namespace {
 
@@ -71,7 +88,7 @@ private slots:
 
         // A game of 40 words through the real start command and data dialog.
         TTangomasuData* const dialog = window_->TangomasuData();
-        for (int row = 1; row <= WordRows; ++row) {
+        for (int row = 1; row <= kWordRows; ++row) {
             dialog->StringGrid1->SetCells(1, row, "word" + std::to_string(row));
             dialog->StringGrid1->SetCells(2, row, "hint" + std::to_string(row));
         }
@@ -105,7 +122,7 @@ private slots:
         const int cell = 1;
         Bytes word = game.CellWords[cell];
         if (kind == QLatin1String("repeat"))
-            word = game.CellWords[FreeCell];
+            word = game.CellWords[kFreeCell];
         else if (kind == QLatin1String("miss"))
             word = "nothing";
         else if (kind == QLatin1String("empty"))
@@ -144,6 +161,60 @@ private slots:
         game = before;
         window_->CellPanels[cell]->SetCaption("");
         window_->CellPanels[cell]->SetColor(clr::Blue);
+    }
+
+    // Key press -> first sample at the sink. Each press answers a miss, which plays the buzzer.
+    void keyToSink() {
+#ifndef BENCH_XTEST
+        QSKIP("built without XTest (libxtst-dev)");
+#else
+        if (!RealPlayers() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the real players on X11 (BENCH_ANSWER_PLAYERS=real, QT_QPA_PLATFORM=xcb)");
+        Display* display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+        recording::SinkRecorder recorder;
+        QTest::qWait(600); // the recorder's stream settles
+        const int presses = std::max(1, qEnvironmentVariableIntValue("BENCH_KEY_PRESSES"));
+        const int count = qEnvironmentVariableIsSet("BENCH_KEY_PRESSES") ? presses : 20;
+        std::vector<double> figures;
+        for (int press = 0; press < count; ++press) {
+            Type("nothing");
+            // Without a window manager the keyboard goes where it is sent.
+            XSetInputFocus(display, Window(window_->winId()), RevertToParent, CurrentTime);
+            XSync(display, False);
+            QTest::qWait(100);
+            const long before = recorder.Frames();
+            const auto pressed = recording::SinkRecorder::Clock::now();
+            XTestFakeKeyEvent(display, enter, True, CurrentTime);
+            XTestFakeKeyEvent(display, enter, False, CurrentTime);
+            XFlush(display);
+            // The program's own event loop, as in the game (QTest::qWait would sleep 10 ms
+            // between its rounds of events); the buzzer is half a second long.
+            QEventLoop running;
+            QTimer::singleShot(800, &running, &QEventLoop::quit);
+            running.exec();
+            if (const auto latency = recorder.SoundAfter(before, pressed, 0.0))
+                figures.push_back(*latency);
+        }
+        XCloseDisplay(display);
+        std::sort(figures.begin(), figures.end());
+        const char* label = std::getenv("BENCH_LABEL");
+        if (figures.empty()) {
+            std::printf("  %skey -> sound: nothing arrived in %d presses  NOT MET\n",
+                        label ? label : "", count);
+            return;
+        }
+        const std::size_t n = figures.size();
+        const double median = n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
+        // The meter can read up to one sink period low (SinkRecorder.h): the goal is checked
+        // against the latest the cue can have sounded.
+        const double period = qEnvironmentVariable("BENCH_SINK_PERIOD_MS").toDouble();
+        std::printf("  %skey press (XTest) -> first sample at the sink: %.1f ms [%.1f .. %.1f], "
+                    "at most %.1f ms; %zu of %d presses heard (goal: <= 10 ms)  %s\n",
+                    label ? label : "", median, figures.front(), figures.back(), median + period, n,
+                    count, median + period <= 10.0 && n == std::size_t(count) ? "met" : "NOT MET");
+#endif
     }
 
     // The parts of the loop above that are not the answer.

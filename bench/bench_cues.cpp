@@ -6,15 +6,12 @@
 //   bench_cues [PLAYS] [openal]   (default 10 plays of each cue; the cues from the current
 //                                 directory; "openal": through OpenAL even with a server)
 //
-// The sink's monitor is recorded by parec into a pipe that a thread reads as it comes. The
-// null sink consumes frames at a steady rate, so frame i of the recording was at the sink at
-// T0 + i / rate; T0 is taken from the chunk that arrived with the least delay around each
-// play (arrival time minus the frames up to its end), which removes the recorder's own
-// transport jitter. What remains is an upper bound: a frame cannot arrive before it was mixed.
+// The time at the sink is read by the one latency meter (tests/support/SinkRecorder.h).
 
 #include "core/game/SoundCues.h"
-#include "ui/sound/MediaPlayer.h"
 #include "tests/support/RecordingAnalysis.h"
+#include "tests/support/SinkRecorder.h"
+#include "ui/sound/MediaPlayer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,16 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,111 +31,6 @@ using recording::Rate;
 using recording::Sounding;
 using recording::Span;
 constexpr int Tolerance = 64; // a heard sample this close to the file's is the file's
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Chunk {
-    long end; // index after the chunk's last frame
-    Clock::time_point arrived;
-};
-
-class Recorder {
-public:
-    Recorder() {
-        int ends[2];
-        if (pipe(ends) != 0 || (recorder_ = fork()) < 0) {
-            std::fprintf(stderr, "bench_cues: cannot start parec\n");
-            std::exit(1);
-        }
-        if (recorder_ == 0) {
-            dup2(ends[1], STDOUT_FILENO);
-            close(ends[0]);
-            close(ends[1]);
-            // The instrument must not be what a load starves: the recorder runs at real-time
-            // priority where the system allows it (the played cues' own path does not).
-            sched_param realTime{};
-            realTime.sched_priority = 10;
-            sched_setscheduler(0, SCHED_FIFO, &realTime);
-            execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                   "--latency-msec=5", "-d", "nullsink.monitor", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
-        fd_ = ends[0];
-        thread_ = std::thread([this] {
-            sched_param realTime{};
-            realTime.sched_priority = 10;
-            pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime); // as the recorder
-            Read();
-        });
-    }
-    ~Recorder() {
-        // parec records until it is ended; then its end of the pipe closes and Read returns.
-        kill(recorder_, SIGTERM);
-        thread_.join();
-        close(fd_);
-        waitpid(recorder_, nullptr, 0);
-    }
-
-    long Frames() {
-        std::lock_guard lock(mutex_);
-        return long(left_.size());
-    }
-    // The left channel from `from` on.
-    std::vector<short> Left(long from) {
-        std::lock_guard lock(mutex_);
-        from = std::clamp(from, 0L, long(left_.size()));
-        return {left_.begin() + from, left_.end()};
-    }
-    // When frame `frame` was at the sink, from the least-delayed chunk within `window` frames.
-    Clock::time_point FrameTime(long frame, long window) {
-        std::lock_guard lock(mutex_);
-        Clock::duration best = Clock::duration::max();
-        for (const Chunk& chunk : chunks_) {
-            if (std::labs(chunk.end - frame) > window)
-                continue;
-            const auto offset = chunk.arrived.time_since_epoch() - Frames(chunk.end);
-            best = std::min(best, offset);
-        }
-        return Clock::time_point(best + Frames(frame));
-    }
-
-private:
-    static Clock::duration Frames(long count) {
-        return std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(double(count) / Rate));
-    }
-
-    void Read() {
-        std::vector<char> buffer(4096);
-        std::string pending;
-        for (;;) {
-            const ssize_t got = read(fd_, buffer.data(), buffer.size());
-            const auto arrived = Clock::now();
-            if (got <= 0)
-                break;
-            pending.append(buffer.data(), std::size_t(got));
-            const std::size_t whole = pending.size() / 4 * 4;
-            std::lock_guard lock(mutex_);
-            for (std::size_t i = 0; i < whole; i += 4) {
-                short sample;
-                std::memcpy(&sample, pending.data() + i, sizeof sample);
-                left_.push_back(sample);
-            }
-            chunks_.push_back({long(left_.size()), arrived});
-            pending.erase(0, whole);
-        }
-    }
-
-    pid_t recorder_ = -1;
-    int fd_ = -1;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<short> left_;
-    std::vector<Chunk> chunks_;
-};
 
 std::vector<short> ReadMono(const std::string& path) {
     std::vector<short> samples = recording::ReadMono<short>(path);
@@ -186,31 +71,28 @@ int main(int argc, char** argv) {
         fileSpans.push_back(Sounding(files.back()));
     }
 
-    Recorder recorder;
+    recording::SinkRecorder recorder;
     Sleep(0.6); // the recorder's stream settles
     std::vector<Figures> figures(5);
-    const long window = Rate * 2;
     for (int play = 0; play < plays; ++play) {
         for (int k = 0; k < 5; ++k) {
             const long before = recorder.Frames();
             const auto requested = Clock::now();
             cues.Play(Cue(k + 1));
             const double length = double(files[std::size_t(k)].size()) / Rate;
-            Sleep(length + 0.35);
+            long start = 0;
+            const auto latency = recorder.SoundAfter(before, requested, length + 0.35, &start);
 
             Figures& f = figures[std::size_t(k)];
             ++f.plays;
-            // Frames from a little before the request, so that an early start is not missed.
-            const long from = std::max(0L, before - Rate / 10);
-            const std::vector<short> heard = recorder.Left(from);
-            const Span got = Sounding(heard);
-            if (got.first < 0) {
+            if (!latency) {
                 std::printf("  %-10s play %d: nothing arrived\n", SoundCues::FileNames[k],
                             play + 1);
                 continue;
             }
-            const auto at = recorder.FrameTime(from + got.first, window);
-            f.latencies.push_back(Ms(at - requested));
+            f.latencies.push_back(*latency);
+            const std::vector<short> heard = recorder.Left(start);
+            const Span got = Sounding(heard);
 
             // Whole: as long as the file's sounding part (within 3 ms) and the same samples.
             const Span want = fileSpans[std::size_t(k)];

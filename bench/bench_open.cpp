@@ -7,9 +7,9 @@
 //
 //   bench_open [megabytes ...]     (default 100 1000)
 
-#include "core/words/DataFiles.h"
 #include "core/files/FilePath.h"
 #include "core/files/PlatformError.h"
+#include "core/words/DataFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -167,6 +167,13 @@ void PrintMemory(const Figure& figure, double fileBytes) {
                 figure.peak <= goal ? "met" : "NOT met", figure.rssBefore / MiB);
 }
 
+// An open of a whole file: at most a second per gigabyte.
+void PrintTime(const char* what, const Figure& figure, double fileBytes) {
+    const double perGb = figure.seconds / (fileBytes / 1e9);
+    std::printf("      %s: %.3f s per GB (goal: at most 1 s per GB)  %s\n", what, perGb,
+                perGb <= 1.0 ? "met" : "NOT met");
+}
+
 void BenchSize(std::size_t megabytes) {
     const std::size_t size = megabytes * 1000 * 1000;
     const double fileBytes = static_cast<double>(size);
@@ -181,6 +188,10 @@ void BenchSize(std::size_t megabytes) {
         for (std::size_t i = 0; i < chunk.size(); ++i)
             chunk[i] = i % 80 == 79 ? '\n' : static_cast<char>('!' + i % 90);
     });
+    // One line with no line end of any kind, as a user's list without one: the same size, the
+    // same figure expected (the reader looks for CR LF alone).
+    const FilePath bareLine = dir.filePath("bare-line.log");
+    MakeFile(bareLine, size, [](std::string&) {});
     MakeFile(shortLines, size, [](std::string& chunk) {
         for (std::size_t i = 0; i < chunk.size(); ++i)
             chunk[i] = i % 64 == 62 ? '\r' : i % 64 == 63 ? '\n' : static_cast<char>('a' + i % 26);
@@ -207,6 +218,18 @@ void BenchSize(std::size_t megabytes) {
     std::printf("  open, no line end:   median %.3f s of %d%s; word 1 holds %lld bytes\n",
                 open.seconds, Runs, open.failed ? " (FAILED)" : "", open.result);
     PrintMemory(open, fileBytes);
+    if (megabytes >= 1000)
+        PrintTime("open, no line end", open, fileBytes);
+
+    const Figure bare = MeasureMedian(Runs, [&] {
+        const WordGrid grid = ReadDataFile(bareLine);
+        return static_cast<long long>(grid.Words[1].size());
+    });
+    std::printf("  open, no LF at all:  median %.3f s of %d%s; word 1 holds %lld bytes\n",
+                bare.seconds, Runs, bare.failed ? " (FAILED)" : "", bare.result);
+    PrintMemory(bare, fileBytes);
+    if (megabytes >= 1000)
+        PrintTime("open, no LF at all", bare, fileBytes);
 
     const Figure import = MeasureMedian(Runs, [&] {
         WordGrid grid;

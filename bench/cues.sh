@@ -27,7 +27,7 @@ measure() {
     (
         bench_env_begin
         bench_start_server "$server"
-        local name version period
+        local name period
         case $server in
         pulseaudio) name="PulseAudio $(pulseaudio --version | awk '{ print $2 }')"; period=5.0 ;;
         pipewire) name="PipeWire $(pipewire --version | awk '/libpipewire/ { print $4; exit }')"
@@ -35,14 +35,14 @@ measure() {
         esac
         local args=()
         case $backend in
-        cache) export ALSOFT_CONF=$build/tangomasu-openal.conf ;;
+        streams) export ALSOFT_CONF=$build/tangomasu-openal.conf ;;
         openal) export ALSOFT_CONF=$build/tangomasu-openal.conf; args=(openal) ;;
         openal-rt)
             cp "$build/tangomasu-openal.conf" "$BENCH_WORK/openal-rt.conf"
             printf 'rt-prio = 1\n' >>"$BENCH_WORK/openal-rt.conf" # still in [general]
             export ALSOFT_CONF=$BENCH_WORK/openal-rt.conf; args=(openal) ;;
         esac
-        [[ $load == load ]] && bench_load_begin
+        [[ $load == load ]] && bench_load_begin "$(nproc)"
         local label="$name, $load, $backend"
         echo "== cues: $label (server's real-time threads:$(bench_server_rt))"
         cd "$build"
@@ -51,7 +51,7 @@ measure() {
     )
 }
 
-backends=(cache)
+backends=(streams)
 [[ ${CANDIDATES:-0} == 1 ]] && backends+=(openal openal-rt)
 status=0
 for server in pulseaudio pipewire; do

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Sourced by the benchmark scripts: a private X display and a private sound server with a
 # null sink, both started here and ended by their PID when the script exits. Nothing of a
 # desktop's own display or sound server is met or disturbed: HOME and XDG_RUNTIME_DIR are
-# fresh folders, and the caller's sound settings are cleared (tests/sound_env.sh).
+# fresh folders, and the caller's sound settings are cleared. The servers are started by the
+# tests' own starters (tests/support/servers.sh).
 #
 #   bench_env_begin              makes the folders; sets BENCH_WORK
 #   bench_start_pulse            a PulseAudio server whose default sink is "nullsink"
@@ -15,52 +17,28 @@
 # Both servers mix at real-time priority, as a desktop runs them (RTKit grants it there; here
 # the scripts run as root or are refused it, which they say).
 
-bench_pids=()
+# shellcheck source=../tests/support/servers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/servers.sh"
 bench_load_pids=()
 BENCH_PW_QUANTUM=${BENCH_PW_QUANTUM:-256}
 
 bench_env_end() {
     local status=$?
-    local pid
     bench_load_end
-    for pid in "${bench_pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    end_servers
     [[ -n ${BENCH_WORK:-} ]] && rm -rf "$BENCH_WORK"
     exit "$status"
 }
 
 bench_env_begin() {
     BENCH_WORK=$(mktemp -d)
-    # shellcheck source=../tests/sound_env.sh
-    source "$(dirname "${BASH_SOURCE[0]}")/../tests/sound_env.sh"
     clean_sound_environment "$BENCH_WORK"
     trap bench_env_end EXIT
     trap 'exit 130' INT TERM
 }
 
 bench_start_pulse() {
-    command -v pulseaudio >/dev/null || { echo "bench: pulseaudio is not installed" >&2; return 1; }
-    # Without norewinds=1 the sink rewinds over the start of a new sound and the monitor loses it.
-    pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --log-target=stderr \
-        --realtime=yes --high-priority=yes \
-        -L "module-null-sink sink_name=nullsink rate=44100 norewinds=1" \
-        -L "module-native-protocol-unix auth-anonymous=1" >"$BENCH_WORK/pulse.log" 2>&1 &
-    bench_pids+=($!)
-    bench_wait_for_sink "$!"
-}
-
-# Waits until the PulseAudio protocol answers at PULSE_SERVER, then makes nullsink the default.
-bench_wait_for_sink() {
-    local pid=$1 i
-    for i in $(seq 100); do
-        pactl info >/dev/null 2>&1 && pactl list short sinks 2>/dev/null | grep -q nullsink && break
-        kill -0 "$pid" 2>/dev/null || { echo "bench: the sound server did not start" >&2; return 1; }
-        sleep 0.1
-    done
-    pactl info >/dev/null 2>&1 || { echo "bench: the sound server does not answer" >&2; return 1; }
-    pactl set-default-sink nullsink
+    start_pulseaudio "$BENCH_WORK/pulse.log" --realtime=yes --high-priority=yes
 }
 
 bench_start_pipewire() {
@@ -89,26 +67,26 @@ CONF
     # A private session bus for WirePlumber, ended with the rest.
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
         >"$BENCH_WORK/dbus.log" 2>&1 &
-    bench_pids+=($!)
+    server_pids+=($!)
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
     pipewire >"$BENCH_WORK/pipewire.log" 2>&1 &
-    bench_pids+=($!)
-    local pid=$! i
-    for i in $(seq 100); do
+    server_pids+=($!)
+    local pid=$! _
+    for _ in $(seq 100); do
         [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break
         sleep 0.05
     done
     wireplumber >"$BENCH_WORK/wireplumber.log" 2>&1 &
-    bench_pids+=($!)
+    server_pids+=($!)
     pipewire-pulse >"$BENCH_WORK/pipewire-pulse.log" 2>&1 &
-    bench_pids+=($!)
-    for i in $(seq 100); do
+    server_pids+=($!)
+    for _ in $(seq 100); do
         pactl info >/dev/null 2>&1 && break
         sleep 0.05
     done
     pactl load-module module-null-sink sink_name=nullsink rate=44100 channels=2 \
         >/dev/null || { echo "bench: no null sink in PipeWire" >&2; return 1; }
-    bench_wait_for_sink "$pid"
+    wait_for_null_sink "$pid"
 }
 
 bench_start_server() {
@@ -122,7 +100,7 @@ bench_start_server() {
 # The real-time threads of the server just started, as "tid:policy/priority" words.
 bench_server_rt() {
     local pid out=""
-    for pid in "${bench_pids[@]}"; do
+    for pid in "${server_pids[@]}"; do
         out+=$(ps -L -o tid=,cls=,rtprio=,comm= -p "$pid" 2>/dev/null | awk '$2 == "RR" || $2 == "FF" { printf " %s:%s/%s", $4, $2, $3 }')
     done
     echo "${out:- none}"
@@ -147,21 +125,11 @@ bench_load_end() {
 
 bench_start_xvfb() {
     local display=${1:-:95}
-    command -v Xvfb >/dev/null || { echo "bench: Xvfb is not installed (xvfb)" >&2; return 1; }
     if [[ -e /tmp/.X${display#:}-lock || -e /tmp/.X11-unix/X${display#:} ]]; then
         echo "bench: display $display is in use; choose another with BENCH_DISPLAY" >&2
         return 1
     fi
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$BENCH_WORK/xvfb.log" 2>&1 &
-    bench_pids+=($!)
-    local pid=$! i
-    export DISPLAY=$display
-    for i in $(seq 100); do
-        [[ -e /tmp/.X11-unix/X${display#:} ]] && break
-        kill -0 "$pid" 2>/dev/null || { echo "bench: Xvfb did not start on $display" >&2; return 1; }
-        sleep 0.05
-    done
-    sleep 0.2
+    start_xvfb "$BENCH_WORK/xvfb.log" "$display"
 }
 
 # median, then min and max, of the numbers on stdin (one a line)

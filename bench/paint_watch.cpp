@@ -15,7 +15,8 @@
 // Peak memory is the child's ru_maxrss from wait4(), the figure `/usr/bin/time -v` prints as
 // "Maximum resident set size"; the program is ended with SIGTERM once its screen is still.
 //
-// Prints one line of key=value pairs; times are milliseconds after the fork.
+// Prints one line of key=value pairs; times are milliseconds after the fork; "libraries" counts
+// the shared libraries the program had mapped when its screen was still.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -71,6 +72,21 @@ void WriteShot(Display* display, Window window, const char* path) {
         std::fclose(file);
     }
     XDestroyImage(image);
+}
+
+// The shared libraries mapped into the process once its screen is still: what its start loaded.
+std::size_t SharedLibraries(pid_t process) {
+    std::set<std::string> names;
+    if (FILE* maps = std::fopen(("/proc/" + std::to_string(process) + "/maps").c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, maps)) {
+            const char* path = std::strchr(line, '/');
+            if (path && std::strstr(path, ".so"))
+                names.insert(std::string(path, std::strcspn(path, "\n")));
+        }
+        std::fclose(maps);
+    }
+    return names.size();
 }
 
 } // namespace
@@ -171,6 +187,7 @@ int main(int argc, char** argv) {
 
     if (!exited && shot && mainWindow)
         WriteShot(display, mainWindow, shot);
+    const std::size_t libraries = exited ? 0 : SharedLibraries(child);
     if (!exited) {
         kill(child, SIGTERM);
         wait4(child, &status, 0, &usage);
@@ -179,8 +196,8 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
 
     std::printf("result=%s map_ms=%.1f first_damage_ms=%.1f painted_ms=%.1f maxrss_kib=%ld "
-                "windows=%zu damage_reports=%ld\n",
+                "windows=%zu damage_reports=%ld libraries=%zu\n",
                 verdict, mapped, firstDamage, lastDamage, usage.ru_maxrss, mappedWindows.size(),
-                damageReports);
+                damageReports, libraries);
     return std::strcmp(verdict, "painted") == 0 ? 0 : 1;
 }

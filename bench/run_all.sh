@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every benchmark of Tangomasu, each figure printed beside the goal it is measured against:
-#   start-up     exec -> idle screen painted, and peak memory, against two bare windows
-#   cues         play request -> first sample at a PulseAudio null sink; clips whole
+#   start-up     exec -> first paint and -> idle screen complete, peak memory and libraries,
+#                against two bare windows and the peers (KMines, GNOME Mines), without and with
+#                a window manager
+#   cues         play request -> first sample at a null sink; clips whole
 #   answer       Enter in the answer box -> status line, cell and cue request done
+#   key          a key press sent through the X server -> the cue's first sample at the sink
 #   open         word lists of 100 MB and 1 GB without a line end, opened and imported: peak
 #                memory against the file size
 #
@@ -14,7 +17,9 @@
 # them, once with PulseAudio and once with PipeWire (with its PulseAudio server and WirePlumber).
 # RUNS (default 20) sets the start-up runs, PLAYS (default 10) the plays of each cue in each of
 # the cue measurements (each server, idle and under load; CANDIDATES=1 adds OpenAL's). The
-# figures are figures: the script fails only when a measurement could not be made.
+# figures are figures: the script fails only when a measurement could not be made. PRESSES
+# (default 20) sets the key presses on each server. Everything runs with a temporary folder of
+# its own (TMPDIR), which must be empty at the end: what is left in it is counted.
 set -euo pipefail
 
 # shellcheck source=../tools/common.sh
@@ -22,20 +27,25 @@ set -euo pipefail
 build=${1:-$top/build-bench}
 runs=${RUNS:-20}
 plays=${PLAYS:-10}
+presses=${PRESSES:-20}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
-          libsndfile1-dev fonts-ipafont-gothic libx11-dev libxdamage-dev xvfb pulseaudio
-          pulseaudio-utils pipewire pipewire-pulse wireplumber dbus imagemagick)
+# The build's own packages (the tests are configured too, so GoogleTest with them), then the
+# benchmarks' (procps for free and ps), the window manager and the peers measured beside the game.
+packages=("${build_packages[@]}" libx11-dev libxdamage-dev libxtst-dev xvfb pulseaudio
+          pulseaudio-utils pipewire pipewire-pulse wireplumber dbus imagemagick procps openbox
+          kmines gnome-mines)
 install_missing "${packages[@]}"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANGOMASU_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target Tangomasu3 tangomasu_sounds tangomasu_openal_settings paint_watch \
+cmake --build "$build" --parallel "${JOBS:-6}" --target Tangomasu3 tangomasu_sounds tangomasu_openal_settings paint_watch \
     bench_bare \
     bench_bare_audio bench_cues bench_answer bench_open
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+own_tmp=$(mktemp -d)
+trap 'rm -f "$log"; rm -rf "$own_tmp"' EXIT
+export TMPDIR=$own_tmp
 {
     echo "Tangomasu benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
     echo "machine: $(nproc) CPUs, $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)," \
@@ -71,7 +81,7 @@ trap 'rm -f "$log"' EXIT
     echo "median of 5); a hit includes hiding the cell again for the next round (see the last row)"
     echo " with stand-in players that record the requests:"
     answer_figures "stand-in players"
-    echo " with the real OpenAL players on a null sink:"
+    echo " with the real players on a null sink:"
     (
         source "$top/bench/env.sh"
         bench_env_begin
@@ -80,8 +90,35 @@ trap 'rm -f "$log"' EXIT
     )
     echo
 
+    echo "key: a key press sent through the X server (XTest) into the game window, a miss ->"
+    echo "the buzzer's first sample at the null sink (the one latency meter, a real-time"
+    echo "recorder); $presses presses on each server, idle; median [min .. max]"
+    for server in pulseaudio pipewire; do
+        (
+            source "$top/bench/env.sh"
+            bench_env_begin
+            bench_start_server "$server"
+            bench_start_xvfb "${BENCH_DISPLAY:-:95}"
+            case $server in
+            pulseaudio) name=PulseAudio period=5.0 ;;
+            pipewire) name=PipeWire
+                      period=$(awk -v q="$BENCH_PW_QUANTUM" 'BEGIN { printf "%.1f", 1000 * q / 44100 }') ;;
+            esac
+            cd "$build"
+            BENCH_LABEL="$name: " BENCH_SINK_PERIOD_MS=$period BENCH_KEY_PRESSES=$presses \
+                BENCH_ANSWER_PLAYERS=real QT_QPA_PLATFORM=xcb "$build/bench/bench_answer" keyToSink \
+                2>&1 | grep -E "key (press|->)" || echo "  $name: the key benchmark did not run"
+        )
+    done
+    echo
+
     echo "open: word lists of 100 MB and 1 GB without a line end"
     (cd "$build" && "$build/bench/bench_open" 100 1000) | sed 's/^/  /'
+
+    leftovers=$(find "$own_tmp" -mindepth 1 -maxdepth 1 | wc -l)
+    echo "temporary folder: $leftovers entries left behind by the benchmarks (goal: none)" \
+        "$( ((leftovers == 0)) && echo met || echo "NOT MET")"
+    find "$own_tmp" -mindepth 1 -maxdepth 1 -printf '  left: %f\n' | head -n 20
 } 2>&1 | tee "$log"
 
 echo

@@ -11,8 +11,8 @@
 #                                                      the library's defaults
 #
 # The server runs with a private HOME and XDG_RUNTIME_DIR and a sound environment cleared of the
-# caller's settings (tests/sound_env.sh), so it neither meets nor disturbs a desktop's own, and
-# is ended by its PID. NULLSINK_RECORDING=file.wav keeps the recording;
+# caller's settings (tests/support/servers.sh), so it neither meets nor disturbs a desktop's own, and
+# is ended by its PID; the server and the recorder run at real-time priority where allowed. NULLSINK_RECORDING=file.wav keeps the recording;
 # NULLSINK_ALSOFT_CONF=file plays with that OpenAL configuration instead of the program's.
 # Exit 77 (skipped) only when PulseAudio is not installed.
 set -euo pipefail
@@ -26,42 +26,25 @@ if ! command -v pulseaudio >/dev/null; then
     echo "SKIP: pulseaudio is not installed"
     exit 77
 fi
-for tool in parec pactl; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (pulseaudio-utils)"; exit 1; }
-done
 
+# shellcheck source=support/servers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/support/servers.sh"
 work=$(mktemp -d)
-server_pid=""
 recorder_pid=""
 finish() {
     local status=$?
-    if [[ -n $recorder_pid ]]; then kill "$recorder_pid" 2>/dev/null || true; wait "$recorder_pid" 2>/dev/null || true; fi
-    if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-    if [[ $status -ne 0 && -f $work/server.log ]]; then
-        echo "--- server log"; tail -n 20 "$work/server.log"
-    fi
+    [[ -z $recorder_pid ]] || end_processes "$recorder_pid"
+    end_servers
     rm -rf "$work"
     exit "$status"
 }
 trap finish EXIT
 
-# shellcheck source=sound_env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sound_env.sh"
 clean_sound_environment "$work"
 if [[ -n ${NULLSINK_ALSOFT_CONF:-} ]]; then export ALSOFT_CONF=$NULLSINK_ALSOFT_CONF; fi
-
-# Without norewinds=1 the sink rewinds over the start of a new sound and the recording loses it.
-pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --log-target=stderr \
-    -L "module-null-sink sink_name=nullsink rate=44100 norewinds=1" \
-    -L "module-native-protocol-unix auth-anonymous=1" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && break
-    kill -0 "$server_pid" 2>/dev/null || { echo "FAIL: pulseaudio did not start"; exit 1; }
-    sleep 0.1
-done
-pactl info >/dev/null 2>&1 || { echo "FAIL: pulseaudio does not answer"; exit 1; }
-pactl set-default-sink nullsink
+# At real-time priority where the system allows it, as a desktop runs its server: a busy
+# machine then starves the player under test, not the sink that records it.
+start_pulseaudio "$work/server.log" --realtime=yes --high-priority=yes
 
 cd "$sounds"
 if [[ $mode == latency ]]; then
@@ -73,14 +56,30 @@ if [[ $mode == latency ]]; then
     exit 0
 fi
 
-parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=5 -d nullsink.monitor \
-    >"$work/recording.raw" &
+# The recorder at real-time priority too, where allowed, so that a load cannot starve it.
+realtime=()
+chrt -f 10 true 2>/dev/null && realtime=(chrt -f 10)
+"${realtime[@]}" parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=5 \
+    -d nullsink.monitor >"$work/recording.raw" &
 recorder_pid=$!
-sleep 0.5
+# Plays once the recording runs: its stream is connected and has written its first frames.
+bytes_per_second=$((44100 * 4))
+recorded() { stat -c %s "$work/recording.raw"; }
+wait_recorded() { # BYTES: waits until the recording holds that many, at most 30 s
+    local deadline=$((SECONDS + 30))
+    until [[ $(recorded) -ge $1 ]]; do
+        kill -0 "$recorder_pid" 2>/dev/null || { echo "FAIL: the recorder ended"; exit 1; }
+        ((SECONDS < deadline)) || { echo "FAIL: the recording stopped at $(recorded) bytes"; exit 1; }
+        sleep 0.02
+    done
+}
+wait_recorded $((bytes_per_second / 10))
 if [[ $mode == game ]]; then "$player" game; else "$player" play "$gap"; fi
-sleep "$gap"
-kill "$recorder_pid"
-wait "$recorder_pid" 2>/dev/null || true
+# The last clip's tail and a gap of silence after it: recorded after the player has ended,
+# however late a busy machine hands the frames on.
+wait_recorded "$(awk -v n="$(recorded)" -v g="$gap" -v r="$bytes_per_second" \
+    'BEGIN { printf "%d", n + g * r }')"
+end_processes "$recorder_pid"
 recorder_pid=""
 
 if [[ -n ${NULLSINK_RECORDING:-} ]]; then

@@ -9,14 +9,12 @@ mode=${1:-run}
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${TANGOMASU_BUILD_DIR:-$top/build}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libopenal-dev libpulse-dev
-          libsndfile1-dev libxcb1-dev fonts-ipafont-gothic qt6-translations-l10n
-          googletest) # the sources the core's tests are built on
+packages=("${build_packages[@]}")
 if [ "$mode" = test ]; then
-    # The end-to-end sound test plays through a null sink of a private sound server.
-    packages+=(pulseaudio pulseaudio-utils)
-    # The installed tree's menu entry and metainfo file go through the desktop's validators.
-    packages+=(desktop-file-utils appstream)
+    # Every test's tools: on a machine with all of them no test is skipped.
+    packages+=("${test_packages_sound[@]}" "${test_packages_install[@]}"
+               "${test_packages_display[@]}" "${test_packages_a11y[@]}"
+               "${test_packages_files[@]}")
 fi
 
 install_missing "${packages[@]}"

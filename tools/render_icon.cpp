@@ -7,8 +7,10 @@
 //
 // With --picture it draws as the windows draw their pictures (Widgets.cpp, ArtworkImage): no
 // smoothing asked for, `scale` pixels per picture pixel, so the program can show the PNG instead
-// of rendering the SVG on its way to the first paint.
+// of rendering the SVG on its way to the first paint. An output named *.argb gets the raw pixels
+// instead of a PNG.
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -62,6 +64,18 @@ int main(int argc, char** argv) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
         }
         renderer.render(&painter, QRectF(0, 0, width, height));
+    }
+    // A ".argb" file holds the pixels as the program paints them (premultiplied 32-bit ARGB in
+    // the machine's order, row after row), so that showing it needs no decoding at all.
+    if (args[2].endsWith(QStringLiteral(".argb"))) {
+        QFile raw(args[2]);
+        if (!raw.open(QIODevice::WriteOnly) ||
+            raw.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()) !=
+                image.sizeInBytes()) {
+            std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(args[2]));
+            return 1;
+        }
+        return 0;
     }
     if (!image.save(args[2], "PNG")) {
         std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(args[2]));

@@ -2,86 +2,32 @@
 #include "ui/TangomasuDataUnit.h"
 
 #include "core/words/DataFiles.h"
-#include "ui/widgets/BusyIndication.h"
-#include "ui/files/FileDialogFilter.h"
-#include "ui/widgets/MessageBoxes.h"
 #include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
-#include "ui/widgets/Widgets.h"
 #include "ui/desktop/WindowFrame.h"
 #include "ui/desktop/WindowPlace.h"
+#include "ui/files/LeftoverSaves.h"
+#include "ui/widgets/BusyIndication.h"
+#include "ui/widgets/MessageBoxes.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
-#include <QCompleter>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStandardPaths>
 
 namespace {
 
-constexpr QSize ClientSize(496, 316);
+constexpr QSize kClientSize(496, 316);
 
 Bytes NewFileName() {
     return "NewFile1.tmd";
 }
 
-QComboBox* FilterBox(QFileDialog* dialog) {
-    return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-}
-
-QLineEdit* FileNameBox(QFileDialog* dialog) {
-    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
-// Gives `dialog` the entries of `filter` with entry `index` (1-based) chosen. Qt would show
-// each entry with its runs of spaces made one and its ends trimmed; since it takes an entry's
-// patterns by position, its box can show the descriptions exactly as the filter writes them.
-void SetFilter(QFileDialog* dialog, const Bytes& filter, int index) {
-    const std::vector<FileDialogFilterEntry> entries = FileDialogFilterEntries(filter);
-    QStringList nameFilters;
-    for (const FileDialogFilterEntry& entry : entries)
-        nameFilters << entry.NameFilter;
-    dialog->setNameFilters(nameFilters);
-    if (index >= 1 && index <= nameFilters.size())
-        dialog->selectNameFilter(nameFilters[index - 1]);
-    if (QComboBox* box = FilterBox(dialog)) {
-        for (int i = 0; i < box->count() && i < static_cast<int>(entries.size()); ++i)
-            box->setItemText(i, entries[static_cast<std::size_t>(i)].Description);
-    }
-}
-
-// The entry (1-based) chosen in `dialog`.
-int ChosenFilterIndex(QFileDialog* dialog) {
-    if (const QComboBox* box = FilterBox(dialog))
-        return box->currentIndex() + 1;
-    return 1;
-}
-
-// Where the save dialog starts when the folder it would show is not one the user may write
-// in (the game started from its installed folder): the user's documents folder, or the home
-// folder where there is none.
-QString UserDocumentsFolder() {
-    const QFileInfo documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    if (!documents.filePath().isEmpty() && documents.isDir() && documents.isWritable())
-        return documents.absoluteFilePath();
-    return QDir::homePath();
-}
-
-// The path `dialog` was confirmed with.
-QString ChosenPath(const QFileDialog* dialog) {
-    return dialog->selectedFiles().value(0);
-}
-
 } // namespace
 
-TTangomasuData::TTangomasuData(QWidget* parent) : QDialog(parent) {
+TTangomasuData::TTangomasuData(QWidget* parent)
+    : QDialog(parent), fileDialogs_(this, "OpenDialog1", "SaveDialog1") {
     setObjectName(QStringLiteral("TangomasuData"));
     CreateControls();
     FormCreate();
@@ -90,7 +36,7 @@ TTangomasuData::TTangomasuData(QWidget* parent) : QDialog(parent) {
 void TTangomasuData::CreateControls() {
     // A fixed-border dialog: a title bar with a close box, no resizing.
     UseFixedDialogFrame(this);
-    setFixedSize(ClientSize);
+    setFixedSize(kClientSize);
     setFont(WindowFont(12));
     SetCaption("Tangomasuのデータをセットします。"_sj);
 
@@ -103,7 +49,7 @@ void TTangomasuData::CreateControls() {
 
     Panel1 = new TPanel("Panel1", this);
     // Aligned to the right, below the top-aligned toolbar.
-    Panel1->setGeometry(ClientSize.width() - 89, 33, 89, ClientSize.height() - 33);
+    Panel1->setGeometry(kClientSize.width() - 89, 33, 89, kClientSize.height() - 33);
 
     // OpenDialog1 and SaveDialog1 are made when they are first needed.
 
@@ -122,7 +68,7 @@ void TTangomasuData::CreateControls() {
     BitBtn4->setToolTip(toQString("単語のチェック"_sj));
 
     Panel2 = new TPanel("Panel2", this);
-    Panel2->setGeometry(0, 0, ClientSize.width(), 33);
+    Panel2->setGeometry(0, 0, kClientSize.width(), 33);
     SpeedButton2 = new TSpeedButton("SpeedButton2", "ファイルを開く"_sj,
                                     GlyphIcon(QStringLiteral("glyph-open")), Panel2);
     SpeedButton2->setGeometry(8, 4, 25, 25);
@@ -163,21 +109,21 @@ void TTangomasuData::SetCaption(const Bytes& caption) {
 WordGrid TTangomasuData::GridWords() const {
     WordGrid words;
     for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             words.Cell(column, row) = StringGrid1->Cells(column, row);
     return words;
 }
 
 void TTangomasuData::SetGridWords(WordGrid words) {
     for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             if (StringGrid1->Cells(column, row) != words.Cell(column, row))
                 StringGrid1->SetCells(column, row, std::move(words.Cell(column, row)));
 }
 
 void TTangomasuData::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CenterOnScreen();
+    Centre();
     StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -187,10 +133,10 @@ void TTangomasuData::changeEvent(QEvent* event) {
     // that arrived after the dialog was placed has moved it off the centre.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         frameGeometry().size() != centredOuterSize_)
-        CenterOnScreen();
+        Centre();
 }
 
-void TTangomasuData::CenterOnScreen() {
+void TTangomasuData::Centre() {
     const QScreen* s = screen();
     if (!s || !isVisible())
         return;
@@ -206,7 +152,7 @@ void TTangomasuData::FormCreate() {
     StringGrid1->SetCells(0, 0, "番号"_sj);
     StringGrid1->SetCells(1, 0, "単語"_sj);
     StringGrid1->SetCells(2, 0, "ヒント"_sj);
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         StringGrid1->SetCells(0, row, std::to_string(row));
     SetDataFileName(FilePath(NewFileName()));
     SetCaption(DataFileName);
@@ -223,7 +169,7 @@ void TTangomasuData::CheckWordList() {
 bool TTangomasuData::CheckAndCountWords() {
     CheckWordList();
     WordCount = CountWords(GridWords());
-    if (WordCount >= MinimumWordCount)
+    if (WordCount >= kMinimumWordCount)
         return true;
     InformationBox("単語を25個以上入力してください"_sj, this);
     return false;
@@ -247,9 +193,9 @@ void TTangomasuData::BitBtn3Click() {
     if (!ConfirmBox("全単語を消去しますか"_sj, this))
         return;
     for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             StringGrid1->SetCells(column, row, Bytes());
-    OpenDialogFileName.clear();
+    fileDialogs_.ForgetOpenFileName();
     Ver2Loaded = 0;
     SetDataFileName(FilePath(NewFileName()));
     SetCaption(DataFileName);
@@ -265,9 +211,11 @@ void TTangomasuData::BitBtn4Click() {
 
 // Open.
 void TTangomasuData::SpeedButton2Click() {
-    const std::optional<FilePath> chosen = ExecuteOpenDialog(DataFileFilter());
+    const std::optional<FilePath> chosen = fileDialogs_.ExecuteOpen(DataFileFilter());
     if (!chosen)
         return;
+    // A save into this file that was cut off may have left it torn: its old contents first.
+    OfferLeftoverSavesOf(*chosen, this);
     SetDataFileName(chosen->WithoutFolder());
     SetCaption(DataFileName);
     // Lines 1..80 into column 1 and then column 2 of rows 1..40, missing lines empty. The file
@@ -287,7 +235,8 @@ void TTangomasuData::SpeedButton3Click() {
         DataFileName = ReplaceExtensionWithTmd(DataFileName);
         DataFileSystemName = same ? ReplaceExtensionWithTmd(DataFileSystemName) : FilePath();
     }
-    const std::optional<FilePath> chosen = ExecuteSaveDialog(DataFileFilter(), ProposedSaveName());
+    const std::optional<FilePath> chosen =
+        fileDialogs_.ExecuteSave(DataFileFilter(), ProposedSaveName());
     if (!chosen)
         return;
     SetDataFileName(chosen->WithoutFolder());
@@ -299,7 +248,7 @@ void TTangomasuData::SpeedButton3Click() {
 
 // Import a version-2 word file.
 void TTangomasuData::SpeedButton1Click() {
-    const std::optional<FilePath> chosen = ExecuteOpenDialog(Ver2FileFilter());
+    const std::optional<FilePath> chosen = fileDialogs_.ExecuteOpen(Ver2FileFilter());
     if (!chosen)
         return;
     Ver2Loaded = 1;
@@ -313,7 +262,7 @@ void TTangomasuData::SpeedButton1Click() {
     SetGridWords(std::move(words));
 }
 
-// --- The file dialogs ---
+// --- The data file name and the file dialogs ---
 
 void TTangomasuData::SetDataFileName(const FilePath& name) {
     DataFileSystemName = name;
@@ -326,90 +275,10 @@ QString TTangomasuData::ProposedSaveName() const {
     return toQString(DataFileName);
 }
 
-QFileDialog* TTangomasuData::MakeFileDialog(const char* name) {
-    auto* dialog = new QFileDialog(this);
-    dialog->setObjectName(QString::fromLatin1(name));
-    // Our own dialog on every platform, the same for the user and for the tests; the filter
-    // box shows the entries' descriptions only.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setFont(font());
-    // A typed name of a file that does not exist is accepted, as the classic dialogs do.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // Enter pressed while the file name box's completion list is up accepts the dialog, but
-    // Qt 6.4 leaves the list on screen: a popup of its own that would take the next click
-    // anywhere. It goes with the dialog.
-    connect(dialog, &QDialog::finished, dialog, [dialog] {
-        if (QLineEdit* name = FileNameBox(dialog))
-            if (QCompleter* completer = name->completer())
-                completer->popup()->hide();
-    });
-    return dialog;
-}
-
 QFileDialog* TTangomasuData::OpenDialog1() {
-    if (!openDialog1_) {
-        openDialog1_ = MakeFileDialog("OpenDialog1");
-        openDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
-    }
-    return openDialog1_;
+    return fileDialogs_.OpenDialog();
 }
 
 QFileDialog* TTangomasuData::SaveDialog1() {
-    if (!saveDialog1_) {
-        saveDialog1_ = MakeFileDialog("SaveDialog1");
-        saveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
-        // Saving over a file is not questioned; no extension is added to a typed name.
-        saveDialog1_->setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    return saveDialog1_;
-}
-
-QString TTangomasuData::FolderToShow() const {
-    return LastFileFolder.isEmpty() ? QDir::currentPath() : LastFileFolder;
-}
-
-void TTangomasuData::RememberFolderOf(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    // A folder that was not there (a save that failed) is not worth returning to.
-    if (QFileInfo(folder).isDir())
-        LastFileFolder = folder;
-}
-
-std::optional<FilePath> TTangomasuData::ExecuteOpenDialog(const Bytes& filter) {
-    QFileDialog* dialog = OpenDialog1();
-    SetFilter(dialog, filter, OpenDialogFilterIndex);
-    if (!OpenDialogFileName.isEmpty() && QFileInfo(OpenDialogFileName).absoluteDir().exists()) {
-        dialog->selectFile(OpenDialogFileName);
-    } else {
-        dialog->setDirectory(FolderToShow());
-        if (QLineEdit* name = FileNameBox(dialog))
-            name->setText(OpenDialogFileName);
-    }
-    if (dialog->exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QString chosen = ChosenPath(dialog);
-    OpenDialogFileName = chosen;
-    OpenDialogFilterIndex = ChosenFilterIndex(dialog);
-    RememberFolderOf(chosen);
-    return FilePathFromQString(chosen);
-}
-
-std::optional<FilePath> TTangomasuData::ExecuteSaveDialog(const Bytes& filter,
-                                                          const QString& fileName) {
-    QFileDialog* dialog = SaveDialog1();
-    // A save into a folder the user cannot write in could only fail: the dialog proposes the
-    // same name in the user's own documents instead.
-    const QString folder = FolderToShow();
-    dialog->setDirectory(QFileInfo(folder).isWritable() ? folder : UserDocumentsFolder());
-    // The filter before the name: choosing an entry gives the proposed name the entry's
-    // extension in Qt's save dialog, and the name is proposed as it is.
-    SetFilter(dialog, filter, SaveDialogFilterIndex);
-    dialog->selectFile(fileName);
-    if (dialog->exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QString chosen = ChosenPath(dialog);
-    SaveDialogFilterIndex = ChosenFilterIndex(dialog);
-    RememberFolderOf(chosen);
-    return FilePathFromQString(chosen);
+    return fileDialogs_.SaveDialog();
 }

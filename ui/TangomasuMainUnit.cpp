@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TangomasuMainUnit.h"
 
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
+#include "ui/desktop/WindowFrame.h"
+#include "ui/desktop/WindowPlace.h"
+#include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/AboutBox.h"
 #include "ui/widgets/Accessibility.h"
-#include "ui/Application.h"
-#include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/MessageBoxes.h"
-#include "ui/QtText.h"
 #include "ui/widgets/Widgets.h"
-#include "ui/desktop/WindowPlace.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -47,7 +49,7 @@ QRect CellGeometry(int k) {
 Bytes CellDescription(int k, const Bytes& caption) {
     const Bytes place =
         std::to_string((k - 1) / 5 + 1) + "行目 "_sj + std::to_string((k - 1) % 5 + 1) + "列目 "_sj;
-    if (k == FreeCell)
+    if (k == kFreeCell)
         return place + "フリー "_sj + caption;
     return place + (caption.empty() ? "まだ隠れています"_sj : caption);
 }
@@ -126,14 +128,14 @@ void TTangomasuMain::CreateControls() {
     // board encloses them exactly and draws nothing, so the pictures show between the cells.
     // The creation handler looks the cells up by name.
     board_ = new TControlGroup("Board", "ビンゴの盤"_sj, client_);
-    board_->setGeometry(CellGeometry(1) | CellGeometry(CellCount));
-    for (int k = 1; k <= CellCount; ++k) {
+    board_->setGeometry(CellGeometry(1) | CellGeometry(kCellCount));
+    for (int k = 1; k <= kCellCount; ++k) {
         const QByteArray name = "Panel" + QByteArray::number(k);
         auto* panel = new TPanel(name.constData(), board_);
         panel->setGeometry(CellGeometry(k).translated(-board_->pos()));
-        panel->SetColor(k == FreeCell ? clr::Red : clr::Blue);
+        panel->SetColor(k == kFreeCell ? clr::Red : clr::Blue);
         panel->SetCaptionFont(WindowFont(13, true), clr::Black);
-        panel->SetCaption(k == FreeCell ? Bytes("Tangomasu") : name.toStdString());
+        panel->SetCaption(k == kFreeCell ? Bytes("Tangomasu") : name.toStdString());
     }
 
     BitBtn1 = new TBitBtn("BitBtn1", "OK", GlyphIcon(QStringLiteral("glyph-ok")), client_);
@@ -251,7 +253,8 @@ void TTangomasuMain::CreateMenu() {
 // --- Creation ---
 
 void TTangomasuMain::FormCreate() {
-    resize(640, 480);
+    // The size the layout was drawn for (below); fitted to the desktop's frame when shown.
+    resize(LayoutClientSize());
     Game.GameState = Idle;
     Image1->hide();
     Image2->hide();
@@ -267,7 +270,7 @@ void TTangomasuMain::FormCreate() {
         Cues.Prepare();
         CuesPrepared();
     }
-    for (int k = 1; k <= CellCount; ++k) {
+    for (int k = 1; k <= kCellCount; ++k) {
         const QString name = QStringLiteral("Panel%1").arg(k);
         CellPanels[k] = board_->findChild<TPanel*>(name, Qt::FindDirectChildrenOnly);
         CellPanels[k]->SetCaption("");
@@ -287,52 +290,77 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
     if (shownBefore_)
         return;
     shownBefore_ = true;
-    FitOuterSize();
-    // A window manager frames the window only after it is on the screen, and the frame's
+    // The window is not mapped yet: the frame the window manager will draw is asked for now,
+    // so that the first picture already has the size and place it keeps.
+    FitToFrame();
+    // Where the frame could not be known before, it is when the window is on the screen; its
     // arrival need not move or resize the client: look for it for a short while and fit again
     // once it is known. Without a window manager there is no frame and the first fit stands.
     framePolls_ = 40;
     auto* frameWatch = new QTimer(this);
     frameWatch->setInterval(50);
     connect(frameWatch, &QTimer::timeout, this, [this, frameWatch] {
+        const bool exposed = windowHandle() && windowHandle()->isExposed();
         // Only a frame that differs from the one the last fit allowed for calls for a new
         // fit; a size the user has chosen since is left alone.
-        if (frameGeometry().size() - geometry().size() != fittedFrame_) {
-            FitOuterSize();
+        const bool settled = exposed && KnownFrame(this) == fittedFrame_;
+        if (exposed && !settled) {
+            FitToFrame();
             framePolls_ = 0;
+        }
+        // The window stands where it stays once on screen with the frame it was fitted to
+        // (or, with no frame at all, after a few looks for one).
+        if (!placed_ &&
+            (framePolls_ <= 0 || (settled && (!fittedFrame_.isNull() || framePolls_ <= 36)))) {
+            placed_ = true;
+            if (cuesPrepared_)
+                ShowSoundSetupBox();
         }
         if (--framePolls_ <= 0)
             frameWatch->deleteLater();
     });
     frameWatch->start();
-    if (cuesPrepared_)
-        ShowSoundSetupBox();
 }
 
 void TTangomasuMain::CuesPrepared() {
     soundSetupMessage_ = Cues.FinishPreparing();
     cuesPrepared_ = true;
-    if (shownBefore_)
+    if (placed_)
         ShowSoundSetupBox();
 }
 
-// Once the window is on screen and the cues have been opened, whichever comes last.
+// Once the window has found its place and the cues have been opened, whichever comes last:
+// the box is centred over the window where the window stays (a window manager that has not
+// placed the window yet reports it at the screen's corner).
 void TTangomasuMain::ShowSoundSetupBox() {
-    if (soundSetupMessage_.empty())
+    if (soundSetupMessage_.empty() || soundSetupShown_)
         return;
+    soundSetupShown_ = true;
     QTimer::singleShot(0, this, [this] {
         ErrorBox(soundSetupMessage_, this);
         activateWindow(); // the box came up before this window ever had the keyboard
     });
 }
 
-void TTangomasuMain::FitOuterSize() {
-    // 640×480 is the outer size, frame included, in the middle of the screen (its top-left
-    // corner on the screen where the screen is smaller).
-    const QSize outer(640, 480);
-    fittedFrame_ = frameGeometry().size() - geometry().size();
-    resize(outer - fittedFrame_);
-    CentreOnScreen(this, outer);
+QSize TTangomasuMain::LayoutClientSize() const {
+    // The layout was drawn for a 640×480 window with the classic frame: 4-pixel borders, a
+    // 19-pixel caption and a 19-pixel menu bar leave 632×434 below the menu bar, the status
+    // bar included. That area is kept whatever frame the desktop draws (a thicker title bar,
+    // one Qt draws itself, a shadow); the menu bar is as high as it is here.
+    return QSize(632, 434 + MainMenu1->sizeHint().height());
+}
+
+void TTangomasuMain::FitToFrame() {
+    fittedFrame_ = KnownFrame(this);
+    const QSize frame(fittedFrame_.left() + fittedFrame_.right(),
+                      fittedFrame_.top() + fittedFrame_.bottom());
+    QSize client = LayoutClientSize();
+    // On a screen too small for it (or at a large scale) the window takes the room there is,
+    // and the client area scrolls.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        client =
+            client.boundedTo(s->availableGeometry().size() - frame).expandedTo(minimumSizeHint());
+    PlaceFramed(this, client, fittedFrame_);
 }
 
 // --- Quit ---
@@ -371,7 +399,7 @@ void TTangomasuMain::SpeedButton1Click() {
         return;
     }
 
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= kCellCount; ++k)
         CellPanels[k]->show();
     Show({Panel27(), Edit1, BitBtn1, BitBtn2, BitBtn3});
 
@@ -435,8 +463,8 @@ void TTangomasuMain::BitBtn2Click() {
 
 void TTangomasuMain::BitBtn3Click() {
     Memo1->show();
-    const OneBased<Bytes, HintLines> hints = Game.Hints(*random_);
-    for (int line = 1; line <= HintLines; ++line)
+    const OneBased<Bytes, kHintLines> hints = Game.Hints(*random_);
+    for (int line = 1; line <= kHintLines; ++line)
         MemoLines[line] = hints[line];
     ShowMemoLines();
     // The list is read out line by line; the memo keeps it for reading again.
@@ -548,7 +576,7 @@ void TTangomasuMain::ShowAnnounced(QWidget* banner, const Bytes& textEquivalent)
 }
 
 void TTangomasuMain::DescribeCells() {
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= kCellCount; ++k)
         CellPanels[k]->setAccessibleName(toQString(CellDescription(k, CellPanels[k]->Caption())));
 }
 
@@ -568,7 +596,7 @@ void TTangomasuMain::Hide(std::initializer_list<QWidget*> controls) {
 }
 
 void TTangomasuMain::ClearCells() {
-    for (int k = 1; k <= CellCount; ++k) {
+    for (int k = 1; k <= kCellCount; ++k) {
         CellPanels[k]->SetCaption("");
         CellPanels[k]->SetColor(clr::Blue);
         CellPanels[k]->hide();

@@ -7,11 +7,12 @@
 // random source and its data dialog.
 
 #include "core/game/GameRules.h"
-#include "core/game/SoundCues.h"
 #include "core/game/OneBased.h"
 #include "core/game/Random.h"
+#include "core/game/SoundCues.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -87,16 +88,16 @@ public:
     QAction* HowtoUseHelp1;
     TAboutBoxDlg* AboutBoxDlg1;
 
-    TPanel* Panel13() const { return CellPanels[FreeCell]; } // the free centre
-    TPanel* Panel26() const { return panel26_; }             // the toolbar
-    TPanel* Panel27() const { return panel27_; }             // the attempt label
-    TPanel* Panel28() const { return panel28_; }             // the reach banner
+    TPanel* Panel13() const { return CellPanels[kFreeCell]; } // the free centre
+    TPanel* Panel26() const { return panel26_; }              // the toolbar
+    TPanel* Panel27() const { return panel27_; }              // the attempt label
+    TPanel* Panel28() const { return panel28_; }              // the reach banner
 
     GameRules Game;
     SoundCues Cues;
     // The 25 cells, looked up by name when the window is created; every later access to a
     // cell goes through them.
-    OneBased<TPanel*, CellCount> CellPanels;
+    OneBased<TPanel*, kCellCount> CellPanels;
     OneBased<Bytes, 10> MemoLines; // the hint memo's ten lines
 
     // The data dialog the start command shows. It is made at its first use, the first start
@@ -129,7 +130,8 @@ private:
     // What a screen reader hears and finds beyond the screen itself.
     void ShowAnnounced(QWidget* banner, const Bytes& textEquivalent);
     void DescribeCells();
-    void FitOuterSize();
+    QSize LayoutClientSize() const;
+    void FitToFrame();
     void UpdateScrollRange();
     void CuesPrepared();
     void ShowSoundSetupBox();
@@ -149,6 +151,8 @@ private:
     bool cuesOnWorker_;
     bool cuesPrepared_ = false;
     bool shownBefore_ = false;
+    bool placed_ = false; // the frame has been looked for and the window fitted to it
+    bool soundSetupShown_ = false;
     int framePolls_ = 0;
-    QSize fittedFrame_; // the frame the outer size was last fitted to
+    QMargins fittedFrame_; // the frame the window was last fitted to
 };

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/files/AtomicFile.h"
 
+#include "core/files/FileIo.h"
 #include "core/files/IoError.h"
 #include "core/files/PlatformError.h"
-#include "core/files/WindowsApi.h"
+#include "core/files/SaveRecovery.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
-#include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -25,302 +23,195 @@ std::atomic<int> failWritesWith{0};
 std::atomic<std::uint64_t> failWritesAfter{0};
 std::atomic<int> failRestoresWith{0};
 
-// A save through a symbolic link replaces the file the link names and keeps the link.
-std::filesystem::path FollowLinks(std::filesystem::path path) {
+std::atomic<int> lockWaitMilliseconds{5000};
+std::function<void()> beforeEachWrite; // set and cleared by a test while no save runs
+
+// How many links the system follows in one path before it gives up (Linux's limit).
+constexpr int kLinkLimit = 40;
+
+// A save through a symbolic link replaces the file the link names and keeps the link. A link
+// that cannot be followed (a loop, a chain too long, one that cannot be read) is refused as
+// opening it is, rather than replaced with a plain file.
+std::filesystem::path FollowLinks(const FilePath& given) {
+    std::filesystem::path path = given.Native();
     std::error_code error;
-    for (int depth = 0; depth < 128 && std::filesystem::is_symlink(path, error); ++depth) {
+    for (int depth = 0; std::filesystem::is_symlink(path, error); ++depth) {
+        if (depth == kLinkLimit)
+            RaiseIoError(os_error::kCantResolve, given);
         std::filesystem::path next = std::filesystem::read_symlink(path, error);
         if (error)
-            break;
+            RaiseIoError(error.value(), given);
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
     return path;
 }
 
-// ".Ab3xYz": six letters or digits, as a temporary file's name beside the target ends.
-std::string TemporarySuffix() {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
-    std::string suffix = ".";
-    for (int k = 0; k < 6; ++k)
-        suffix += letters[pick(generator)];
-    return suffix;
-}
+// Every temporary file of a save, and every copy of the old contents of an in-place save, is
+// named so: "list.tmd.tangomasu-Ab3xYz" beside "list.tmd", so that a user who finds it knows
+// what it is; or, where that would pass the longest name a folder takes, "~tangomasu-Ab3xYz.tmd".
+// No other program makes such names, so one whose save has died can be told and removed.
+constexpr std::string_view kMarker = ".tangomasu-";
+constexpr std::string_view kShortStart = "~tangomasu-";
+constexpr std::string_view kShortEnd = ".tmd";
+constexpr std::size_t kLetterCount = 6;
 
-constexpr int Attempts = 100; // names already taken before giving up
+constexpr int kAttempts = 100; // names already taken before giving up
 
 // The longest name of one folder entry: 255 bytes on the usual POSIX file systems, 255 UTF-16
 // units on NTFS.
-constexpr std::size_t NameLimit = 255;
+constexpr std::size_t kNameLimit = 255;
 
-// The name of a new file in `folder` for the file `name`: the name with `suffix` after it
-// ("list.tmd.Ab3xYz") when that fits, so that a user who finds it knows what it is; else a
-// short name of its own, which fits wherever the target's name does.
+// A stray file of a dead save is left this long after it was last written, so that a save
+// between making its file and taking its lock is never taken for a dead one.
+constexpr double kStrayAge = 10;
+
+// The name of a new file in `folder` for the file `name`.
 std::filesystem::path NameFor(const std::filesystem::path& folder,
-                              const std::filesystem::path& name, const std::string& suffix) {
+                              const std::filesystem::path& name) {
     using Native = std::filesystem::path::string_type;
+    const std::string letters = fileio::RandomLetters();
+    const std::string suffix = std::string(kMarker) + letters;
     Native candidate = name.native() + Native(suffix.begin(), suffix.end());
-    if (candidate.size() > NameLimit) {
-        const std::string shortName = "~tangomasu" + suffix + ".tmd";
+    if (candidate.size() > kNameLimit) {
+        const std::string shortName = std::string(kShortStart) + letters + std::string(kShortEnd);
         candidate = Native(shortName.begin(), shortName.end());
     }
     return folder / candidate;
 }
 
-// ---- plain file handles, as the system has them
-
-#ifdef _WIN32
-using Handle = HANDLE;
-const Handle NoHandle = INVALID_HANDLE_VALUE;
-#else
-using Handle = int;
-constexpr Handle NoHandle = -1;
-#endif
-
-enum class Access { Read, WriteExisting, CreateNew };
-
-// Opens `path`; 0, or the system's error.
-int OpenFile(const std::filesystem::path& path, Access access, Handle& handle) {
-#ifdef _WIN32
-    const DWORD desired = access == Access::Read ? GENERIC_READ : GENERIC_WRITE;
-    const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
-    handle = CreateFileW(path.c_str(), desired, FILE_SHARE_READ, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    return handle == INVALID_HANDLE_VALUE ? LastOsError() : 0;
-#else
-    int flags = O_CLOEXEC | O_NOCTTY;
-    if (access == Access::Read)
-        flags |= O_RDONLY;
-    else if (access == Access::WriteExisting)
-        flags |= O_WRONLY;
-    else
-        flags |= O_WRONLY | O_CREAT | O_EXCL;
-    // A copy of the user's words is for the user alone.
-    do {
-        handle = ::open(path.c_str(), flags, 0600);
-    } while (handle < 0 && errno == EINTR);
-    return handle < 0 ? errno : 0;
-#endif
+bool AreLetters(std::string_view text) {
+    return text.size() == kLetterCount && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
 }
 
-void CloseFile(Handle& handle) {
-    if (handle == NoHandle)
-        return;
-#ifdef _WIN32
-    ::CloseHandle(handle);
-#else
-    ::close(handle);
-#endif
-    handle = NoHandle;
-}
-
-// Closes the handle whatever happens.
-struct HandleGuard {
-    Handle handle = NoHandle;
-    ~HandleGuard() { CloseFile(handle); }
-};
-
-int ReadSome(Handle handle, char* into, std::size_t count, std::size_t& got) {
-#ifdef _WIN32
-    DWORD read = 0;
-    if (!ReadFile(handle, into, static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)), &read,
-                  nullptr))
-        return LastOsError();
-    got = read;
-    return 0;
-#else
-    for (;;) {
-        const ssize_t read = ::read(handle, into, count);
-        if (read >= 0) {
-            got = static_cast<std::size_t>(read);
-            return 0;
-        }
-        if (errno != EINTR)
-            return errno;
-    }
-#endif
-}
-
-int WriteAll(Handle handle, std::string_view bytes) {
-    while (!bytes.empty()) {
-        // Pieces of at most 1 GiB, which every system takes in one call.
-        const std::size_t piece = std::min<std::size_t>(bytes.size(), std::size_t{1} << 30);
-#ifdef _WIN32
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(piece), &written, nullptr))
-            return LastOsError();
-#else
-        const ssize_t written = ::write(handle, bytes.data(), piece);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return os_error::DiskFull; // nothing taken and no reason given: the disk is full
-#endif
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-int SeekTo(Handle handle, std::uint64_t offset) {
-#ifdef _WIN32
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) ? 0 : LastOsError();
-#else
-    return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
-#endif
-}
-
-// Cuts the file off at `size` bytes.
-int TruncateAt(Handle handle, std::uint64_t size) {
-#ifdef _WIN32
-    if (const int error = SeekTo(handle, size))
-        return error;
-    return SetEndOfFile(handle) ? 0 : LastOsError();
-#else
-    int result;
-    do {
-        result = ::ftruncate(handle, static_cast<off_t>(size));
-    } while (result != 0 && errno == EINTR);
-    return result != 0 ? errno : 0;
-#endif
-}
-
-int SyncFile(Handle handle) {
-#ifdef _WIN32
-    return FlushFileBuffers(handle) ? 0 : LastOsError();
-#else
-    return ::fsync(handle) != 0 ? errno : 0;
-#endif
-}
-
-// Copies what `from` holds from its current offset into `to` at its current offset; the number
-// of bytes copied goes to `copied`. 0, or the system's error.
-int CopyContents(Handle from, Handle to, std::uint64_t& copied) {
-    constexpr std::size_t Chunk = std::size_t{1} << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(Chunk);
-    copied = 0;
-    for (;;) {
-        std::size_t got = 0;
-        if (const int error = ReadSome(from, buffer.get(), Chunk, got))
-            return error;
-        if (got == 0)
-            return 0;
-        if (const int error = WriteAll(to, std::string_view(buffer.get(), got)))
-            return error;
-        copied += got;
-    }
+// True for a name NameFor makes.
+bool IsSaveFileName(const std::filesystem::path& path) {
+    const std::u8string name8 = path.filename().u8string();
+    const std::string_view name(reinterpret_cast<const char*>(name8.data()), name8.size());
+    if (name.starts_with(kShortStart) && name.ends_with(kShortEnd) &&
+        AreLetters(
+            name.substr(kShortStart.size(), name.size() - kShortStart.size() - kShortEnd.size())))
+        return true;
+    if (name.size() <= kMarker.size() + kLetterCount)
+        return false;
+    const std::string_view tail = name.substr(name.size() - kMarker.size() - kLetterCount);
+    return tail.starts_with(kMarker) && AreLetters(tail.substr(kMarker.size()));
 }
 
 void RemoveFile(const FilePath& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path.Native(), ignored);
+    fileio::Remove(path.Native());
 }
 
 } // namespace
 
-AtomicFile::AtomicFile(const FilePath& target) : target_(FollowLinks(target.Native())) {
+void RemoveStrayFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::vector<std::filesystem::path> recorded;
+    bool recordsRead = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::filesystem::path& path = entry.path();
+        if (!IsSaveFileName(path) || !fileio::IsOwnPlainFile(path) ||
+            fileio::SecondsSinceWritten(path) < kStrayAge)
+            continue;
+        // A copy of old contents that a record names waits for the user.
+        if (!recordsRead) {
+            recorded = RecordedCopies();
+            recordsRead = true;
+        }
+        if (std::any_of(recorded.begin(), recorded.end(), [&](const std::filesystem::path& copy) {
+                std::error_code ignored;
+                return std::filesystem::equivalent(copy, path, ignored);
+            }))
+            continue;
+        if (!fileio::InUse(path))
+            fileio::Remove(path);
+    }
+}
+
+Bytes SaveInProgressMessage(const FilePath& target) {
+    return IoErrorMessage(os_error::kInUse, target) + ". 別の保存がこのﾌｧｲﾙに書き込み中です"_sj;
+}
+
+AtomicFile::AtomicFile(const FilePath& target) : target_(FollowLinks(target)) {
     std::error_code error;
     if (std::filesystem::is_directory(target_.Native(), error))
-        RaiseIoError(os_error::IsDirectory, target_);
+        RaiseIoError(os_error::kIsDirectory, target_);
     const std::filesystem::path folder = target_.Native().parent_path();
     const std::filesystem::path name = target_.Native().filename();
+    fileio::Status earlier;
+    if (fileio::Inspect(target_.Native(), earlier) != 0)
+        earlier = fileio::Status(); // the save's own opens say why
+    const bool replacing = earlier.kind != fileio::Kind::Missing;
     bool inPlace = false;
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(target_.Native().c_str());
-    bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
-    {
-        // A device ("CON", "COM1", a pipe) is no file to save into; nor is a read-only file.
-        HANDLE probe = CreateFileW(target_.Native().c_str(), FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            replacing = true;
-            const DWORD type = GetFileType(probe);
-            BY_HANDLE_FILE_INFORMATION info{};
-            const bool known = GetFileInformationByHandle(probe, &info) != 0;
-            ::CloseHandle(probe);
-            if (type != FILE_TYPE_DISK)
-                RaiseIoError(os_error::AccessDenied, target_);
-            if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
-                RaiseIoError(os_error::AccessDenied, target_);
-            // Replacing a file with other names would part it from them.
-            inPlace = known && info.nNumberOfLinks > 1;
-        }
-    }
-    for (int attempt = 0; !inPlace; ++attempt) {
-        temporary_ = FilePath(NameFor(folder, name, TemporarySuffix()));
-        HANDLE handle = CreateFileW(temporary_.Native().c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            handle_ = handle;
-            break;
-        }
-        const int failure = LastOsError();
-        temporary_ = FilePath();
-        // A folder where no file can be made: the file itself may still be written.
-        if (failure == ERROR_ACCESS_DENIED && replacing) {
-            inPlace = true;
-            break;
-        }
-        if (failure != ERROR_FILE_EXISTS || attempt == Attempts)
-            RaiseIoError(failure, target_);
-    }
-#else
-    struct stat earlier;
-    const bool replacing = ::stat(target_.Native().c_str(), &earlier) == 0;
     if (replacing) {
         // Devices, named pipes and sockets are not files a list is saved in: a rename would
         // put a plain file in their place, and writing into one could block or reach hardware.
-        if (!S_ISREG(earlier.st_mode))
-            RaiseIoError(os_error::AccessDenied, target_);
+        if (earlier.kind != fileio::Kind::PlainFile)
+            RaiseIoError(os_error::kAccessDenied, target_);
         // A file the user may not write is not replaced behind their back.
-        if (::access(target_.Native().c_str(), W_OK) != 0)
-            RaiseIoError(errno, target_);
+        if (earlier.writeRefused != 0)
+            RaiseIoError(earlier.writeRefused, target_);
         // A new file would part the file from its other names, or give it a new owner.
-        inPlace = earlier.st_nlink > 1 || earlier.st_uid != ::geteuid();
+        inPlace = earlier.links > 1 || earlier.othersOwn;
+        LockTarget();
     }
+    RemoveStrayFiles(folder);
     for (int attempt = 0; !inPlace; ++attempt) {
-        temporary_ = FilePath(NameFor(folder, name, TemporarySuffix()));
-        do {
-            fd_ =
-                ::open(temporary_.Native().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd_ < 0 && errno == EINTR);
-        if (fd_ >= 0)
+        temporary_ = FilePath(NameFor(folder, name));
+        // The new file is the user's alone until it has the earlier one's permissions.
+        const int failure =
+            file_.Open(temporary_.Native(),
+                       replacing ? fileio::Access::CreateHidden : fileio::Access::CreateShared);
+        if (failure == 0) {
+            file_.TryLock(); // a new file: no one else can hold it yet
             break;
-        const int failure = errno;
+        }
         temporary_ = FilePath();
         // A folder the user may not write to: the file itself may still be written.
-        if ((failure == EACCES || failure == EPERM) && replacing) {
+        if (fileio::FolderRefuses(failure) && replacing) {
             inPlace = true;
             break;
         }
-        if (failure != EEXIST || attempt == Attempts)
+        if (!fileio::NameTaken(failure) || attempt == kAttempts)
             RaiseIoError(failure, target_);
     }
     if (!inPlace && replacing) {
-        // The new file gets the earlier one's group and permissions; a new one what the user's
-        // mask allows. A group the user cannot give it is kept by writing in place instead.
-        if (earlier.st_gid != ::getegid() &&
-            ::fchown(fd_, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-            Cancel();
+        // The new file gets the earlier one's group, permissions, access control list and
+        // extended attributes; a new one what the user's mask allows. What the user cannot give
+        // it is kept by writing in place instead.
+        bool possible = true;
+        if (const int failure = fileio::TakeOver(file_, target_.Native(), earlier, possible))
+            Fail(failure);
+        if (!possible) {
+            DropTemporary();
             inPlace = true;
-        } else if (::fchmod(fd_, earlier.st_mode & 07777) != 0) {
-            Fail(errno);
         }
     }
-#endif
     if (inPlace)
         BeginInPlace();
 }
 
+void AtomicFile::LockTarget() {
+    // Held from before anything is made until the save is done, so that two saves into one
+    // file never write into it at once. A file that cannot be opened to be locked is met by
+    // the save's own opens.
+    if (lock_.Open(target_.Native(), fileio::Access::Lock) != 0)
+        return;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMilliseconds.load());
+    while (!lock_.TryLock()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            lock_.Close();
+            throw PlatformError(SaveInProgressMessage(target_));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 void AtomicFile::BeginInPlace() {
-    HandleGuard source;
-    if (const int error = OpenFile(target_.Native(), Access::Read, source.handle))
+    fileio::File source;
+    if (const int error = source.Open(target_.Native(), fileio::Access::Read))
         RaiseIoError(error, target_);
     // The copy of the old contents: beside the target when a file can be made there, else in
     // the system's temporary folder.
@@ -332,44 +223,43 @@ void AtomicFile::BeginInPlace() {
     std::vector<std::filesystem::path> folders{target_.Native().parent_path()};
     if (!elsewhere.empty())
         folders.push_back(elsewhere);
-    HandleGuard copy;
+    fileio::File& copy = copy_;
     int failure = 0;
     for (const std::filesystem::path& folder : folders) {
-        for (int attempt = 0; attempt <= Attempts; ++attempt) {
-            backup_ = FilePath(NameFor(folder, name, TemporarySuffix()));
-            failure = OpenFile(backup_.Native(), Access::CreateNew, copy.handle);
-#ifdef _WIN32
-            if (failure != ERROR_FILE_EXISTS)
+        if (folder != folders.front())
+            RemoveStrayFiles(folder);
+        for (int attempt = 0; attempt <= kAttempts; ++attempt) {
+            backup_ = FilePath(NameFor(folder, name));
+            failure = copy.Open(backup_.Native(), fileio::Access::CreateNew);
+            if (!fileio::NameTaken(failure))
                 break;
-#else
-            if (failure != EEXIST)
-                break;
-#endif
         }
         if (failure == 0)
             break;
         backup_ = FilePath();
     }
-    if (copy.handle == NoHandle)
+    if (!copy.IsOpen())
         RaiseIoError(failure, target_);
+    // Held open and locked for the whole save, so that no other save takes it for a stray
+    // file; one cut off before its record is written is one.
+    copy.TryLock();
     std::uint64_t copied = 0;
-    failure = CopyContents(source.handle, copy.handle, copied);
+    failure = fileio::CopyContents(source, copy, copied);
     if (failure == 0)
-        failure = SyncFile(copy.handle);
-    CloseFile(copy.handle);
-    CloseFile(source.handle);
-    if (failure == 0) {
-        Handle handle = NoHandle;
-        failure = OpenFile(target_.Native(), Access::WriteExisting, handle);
-#ifdef _WIN32
-        handle_ = failure == 0 ? handle : nullptr;
-#else
-        fd_ = handle;
-#endif
-    }
+        failure = copy.Sync();
+    // From here on the file may be torn: the record tells the next start where its old
+    // contents are. Where no record can be written the save goes on as it did without one;
+    // a failure still puts the old contents back or names the copy.
+    if (failure == 0)
+        record_.Write(target_, backup_);
+    source.Close();
+    if (failure == 0)
+        failure = file_.Open(target_.Native(), fileio::Access::WriteExisting);
     if (failure != 0) {
+        copy.Close();
         RemoveFile(backup_);
         backup_ = FilePath();
+        record_.Remove();
         RaiseIoError(failure, target_);
     }
     inPlace_ = true;
@@ -392,132 +282,105 @@ void AtomicFile::Write(std::string_view bytes) {
 }
 
 void AtomicFile::WriteRaw(std::string_view bytes) {
-#ifdef _WIN32
-    const Handle handle = handle_ ? static_cast<Handle>(handle_) : NoHandle;
-#else
-    const Handle handle = fd_;
-#endif
-    if (const int error = WriteAll(handle, bytes))
+    if (beforeEachWrite)
+        beforeEachWrite();
+    if (const int error = file_.WriteAll(bytes))
         Fail(error);
     written_ += bytes.size();
 }
 
 void AtomicFile::Commit() {
-#ifdef _WIN32
-    HANDLE handle = handle_;
-#else
-    const int handle = fd_;
-#endif
     if (inPlace_) {
         // The new contents may be shorter than the old.
-        if (const int error = TruncateAt(handle, written_))
+        if (const int error = file_.Truncate(written_))
             Fail(error);
     }
-    if (const int error = SyncFile(handle))
+    if (const int error = file_.Sync())
         Fail(error);
-#ifdef _WIN32
-    handle_ = nullptr;
-    if (!::CloseHandle(handle))
-        Fail(LastOsError());
-#else
-    fd_ = -1;
-    if (::close(handle) != 0)
-        Fail(errno);
-#endif
+    if (const int error = file_.Close())
+        Fail(error);
     if (inPlace_) {
-        // The new contents are on the disk: the copy of the old ones has done its work.
+        // The new contents are on the disk: the copy of the old ones has done its work, and
+        // then the record that names it.
+        copy_.Close();
         RemoveFile(backup_);
         backup_ = FilePath();
+        record_.Remove();
+        lock_.Close();
         return;
     }
-#ifdef _WIN32
-    // ReplaceFileW keeps the earlier file's attributes and security; a new file is moved in.
-    const bool earlierFile =
-        GetFileAttributesW(target_.Native().c_str()) != INVALID_FILE_ATTRIBUTES;
-    const bool replaced =
-        earlierFile ? ReplaceFileW(target_.Native().c_str(), temporary_.Native().c_str(), nullptr,
-                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                    : MoveFileExW(temporary_.Native().c_str(), target_.Native().c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced)
-        Fail(LastOsError());
-#else
-    if (::rename(temporary_.Native().c_str(), target_.Native().c_str()) != 0)
-        Fail(errno);
-#endif
+    if (const int error = fileio::Replace(temporary_.Native(), target_.Native()))
+        Fail(error);
     temporary_ = FilePath();
+    lock_.Close();
 }
 
 int AtomicFile::Restore() {
     if (const int fault = failRestoresWith.load())
         return fault;
-    HandleGuard copy;
-    if (const int error = OpenFile(backup_.Native(), Access::Read, copy.handle))
+    // Read through a new open, which Windows refuses while the copy is open for writing.
+    copy_.Close();
+    fileio::File copy;
+    if (const int error = copy.Open(backup_.Native(), fileio::Access::Read))
         return error;
-#ifdef _WIN32
-    Handle handle = handle_ ? static_cast<Handle>(handle_) : NoHandle;
-#else
-    Handle handle = fd_;
-#endif
-    HandleGuard reopened;
-    if (handle == NoHandle) {
-        if (const int error = OpenFile(target_.Native(), Access::WriteExisting, reopened.handle))
+    if (!file_.IsOpen())
+        if (const int error = file_.Open(target_.Native(), fileio::Access::WriteExisting))
             return error;
-        handle = reopened.handle;
-    }
     std::uint64_t copied = 0;
-    if (const int error = SeekTo(handle, 0))
+    if (const int error = file_.Seek(0))
         return error;
-    if (const int error = CopyContents(copy.handle, handle, copied))
+    if (const int error = fileio::CopyContents(copy, file_, copied))
         return error;
-    if (const int error = TruncateAt(handle, copied))
+    if (const int error = file_.Truncate(copied))
         return error;
-    return SyncFile(handle);
+    return file_.Sync();
 }
 
 void AtomicFile::Cancel() {
     if (inPlace_ && !backup_.empty()) {
         // Nothing written, nothing to put back.
         const int error = written_ == 0 ? 0 : Restore();
-        CloseHandle();
-        if (error == 0)
-            RemoveFile(backup_);
-        backup_ = FilePath();
+        file_.Close();
+        ForgetCopy(error == 0);
         return;
     }
-    CloseHandle();
+    DropTemporary();
+    lock_.Close();
+}
+
+void AtomicFile::DropTemporary() {
+    file_.Close();
     if (!temporary_.empty()) {
         RemoveFile(temporary_);
         temporary_ = FilePath();
     }
 }
 
-void AtomicFile::CloseHandle() {
-#ifdef _WIN32
-    if (handle_)
-        ::CloseHandle(handle_);
-    handle_ = nullptr;
-#else
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-#endif
+void AtomicFile::ForgetCopy(bool restored) {
+    // The old contents are back in the file, and the copy goes; otherwise the copy and its
+    // record stay, and the next start offers to put them back.
+    copy_.Close();
+    if (restored) {
+        RemoveFile(backup_);
+        record_.Remove();
+    } else {
+        record_.Leave();
+    }
+    backup_ = FilePath();
+    lock_.Close();
 }
 
 void AtomicFile::Fail(int osError) {
     if (inPlace_ && !backup_.empty()) {
         const int error = written_ == 0 ? 0 : Restore();
-        CloseHandle();
-        if (error == 0) {
-            // The old contents are back in the file: the failure is all there is to tell.
-            RemoveFile(backup_);
-            backup_ = FilePath();
+        file_.Close();
+        const FilePath kept = backup_;
+        ForgetCopy(error == 0);
+        // The old contents are back in the file: the failure is all there is to tell.
+        if (error == 0)
             RaiseIoError(osError, target_);
-        }
         // The file holds part of the new contents; the old ones are whole in the copy, which
         // stays for the user.
-        const FilePath kept = backup_;
-        backup_ = FilePath();
         throw PlatformError(IoErrorMessage(osError, target_) + ". 元のﾌｧｲﾙの内容は "_sj +
                             kept.DisplayText() + " に残してあります"_sj);
     }
@@ -526,6 +389,12 @@ void AtomicFile::Fail(int osError) {
 }
 
 namespace atomicfile_testing {
+void WaitForLockUpTo(int milliseconds) {
+    lockWaitMilliseconds.store(milliseconds);
+}
+void BeforeEachWrite(std::function<void()> step) {
+    beforeEachWrite = std::move(step);
+}
 void FailWritesWith(int osError, std::uint64_t after) {
     failWritesAfter.store(after);
     failWritesWith.store(osError);

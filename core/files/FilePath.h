@@ -6,9 +6,9 @@
 // as the program's bytes; FileName and DisplayText give it, with "?" for each character CP932
 // has no code for, as the system's own code-page conversion does.
 //
-// Paths are made only here and in ui/QtText: the current folder (FilePath::CurrentFolder) and, at the
-// widget edge, a file dialog's choice (FilePathFromQString). The rules and the
-// file formats only pass them on.
+// Paths are made only here and in ui/QtText: the current folder (FilePath::CurrentFolder) and, at
+// the widget edge, a file dialog's choice (FilePathFromQString). The rules and the file formats
+// only pass them on.
 
 #include "core/text/Text.h"
 
@@ -18,7 +18,8 @@
 class FilePath {
 public:
     // The separator the system writes between folders: '\' on Windows, '/' elsewhere.
-    static constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    static constexpr char kSeparator =
+        static_cast<char>(std::filesystem::path::preferred_separator);
 
     FilePath() = default;
     explicit FilePath(std::filesystem::path native) : native_(std::move(native)) {}

@@ -12,17 +12,17 @@ namespace {
 #ifndef _WIN32
 // Windows' numbers for the failures that have no message of their own; the program has always
 // shown them as "I/O ｴﾗｰ (n)", so the other systems show the same numbers.
-constexpr int ErrorNotEnoughMemory = 8;
-constexpr int ErrorNotSameDevice = 17;
-constexpr int ErrorNotReady = 21;
-constexpr int ErrorSharingViolation = 32;
-constexpr int ErrorFileExists = 80;
-constexpr int ErrorInvalidParameter = 87;
-constexpr int ErrorDiskFull = 112;
-constexpr int ErrorFilenameTooLong = 206;
-constexpr int ErrorFileTooLarge = 223;
-constexpr int ErrorIoDevice = 1117;
-constexpr int ErrorCantResolveFilename = 1921;
+constexpr int kErrorNotEnoughMemory = 8;
+constexpr int kErrorNotSameDevice = 17;
+constexpr int kErrorNotReady = 21;
+constexpr int kErrorSharingViolation = 32;
+constexpr int kErrorFileExists = 80;
+constexpr int kErrorInvalidParameter = 87;
+constexpr int kErrorDiskFull = 112;
+constexpr int kErrorFilenameTooLong = 206;
+constexpr int kErrorFileTooLarge = 223;
+constexpr int kErrorIoDevice = 1117;
+constexpr int kErrorCantResolveFilename = 1921;
 
 // Windows tells a missing file from a missing folder; so do we.
 bool FolderExists(const FilePath& path) {
@@ -55,30 +55,30 @@ int IoErrorCode(int osError, const FilePath& path) {
     case EISDIR:
         return 5;
     case ENOMEM:
-        return ErrorNotEnoughMemory;
+        return kErrorNotEnoughMemory;
     case EXDEV:
-        return ErrorNotSameDevice;
+        return kErrorNotSameDevice;
     case ENXIO:
     case ENODEV:
-        return ErrorNotReady;
+        return kErrorNotReady;
     case EBUSY:
     case ETXTBSY:
-        return ErrorSharingViolation;
+        return kErrorSharingViolation;
     case EEXIST:
-        return ErrorFileExists;
+        return kErrorFileExists;
     case EINVAL:
-        return ErrorInvalidParameter;
+        return kErrorInvalidParameter;
     case ENOSPC:
     case EDQUOT:
-        return ErrorDiskFull;
+        return kErrorDiskFull;
     case ENAMETOOLONG:
-        return ErrorFilenameTooLong;
+        return kErrorFilenameTooLong;
     case EFBIG:
-        return ErrorFileTooLarge;
+        return kErrorFileTooLarge;
     case EIO:
-        return ErrorIoDevice;
+        return kErrorIoDevice;
     case ELOOP:
-        return ErrorCantResolveFilename;
+        return kErrorCantResolveFilename;
     default:
         return osError;
     }
@@ -101,6 +101,10 @@ Bytes IoErrorText(int code) {
         return "I/O ｴﾗｰ ("_sj + number + ")";
     }
     }
+}
+
+Bytes OutOfMemoryText() {
+    return "ﾒﾓﾘが不足しています"_sj;
 }
 
 Bytes IoErrorMessage(int osError, const FilePath& path) {

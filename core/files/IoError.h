@@ -19,6 +19,9 @@ int IoErrorCode(int osError, const FilePath& path);
 // "I/O ｴﾗｰ (code)". No full stop: the error box adds it.
 Bytes IoErrorText(int code);
 
+// The error box's text for a step that ran out of memory: "ﾒﾓﾘが不足しています".
+Bytes OutOfMemoryText();
+
 // IoErrorText(IoErrorCode(osError, path)).
 Bytes IoErrorMessage(int osError, const FilePath& path);
 
@@ -31,12 +34,16 @@ int LastOsError();
 // The system's numbers for the failures the file functions find for themselves.
 namespace os_error {
 #ifdef _WIN32
-inline constexpr int AccessDenied = 5; // ERROR_ACCESS_DENIED
-inline constexpr int IsDirectory = 5;  // what CreateFile says of a directory
-inline constexpr int DiskFull = 112;   // ERROR_DISK_FULL
+inline constexpr int kAccessDenied = 5;   // ERROR_ACCESS_DENIED
+inline constexpr int kIsDirectory = 5;    // what CreateFile says of a directory
+inline constexpr int kDiskFull = 112;     // ERROR_DISK_FULL
+inline constexpr int kInUse = 32;         // ERROR_SHARING_VIOLATION
+inline constexpr int kCantResolve = 1921; // ERROR_CANT_RESOLVE_FILENAME: a loop of links
 #else
-inline constexpr int AccessDenied = EACCES;
-inline constexpr int IsDirectory = EISDIR;
-inline constexpr int DiskFull = ENOSPC;
+inline constexpr int kAccessDenied = EACCES;
+inline constexpr int kIsDirectory = EISDIR;
+inline constexpr int kDiskFull = ENOSPC;
+inline constexpr int kInUse = EBUSY;
+inline constexpr int kCantResolve = ELOOP;
 #endif
 } // namespace os_error

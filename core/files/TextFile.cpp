@@ -1,29 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/files/TextFile.h"
 
+#include "core/files/FileIo.h"
 #include "core/files/PlatformError.h"
-#include "core/files/WindowsApi.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
-constexpr char CR = 13;
-constexpr char LF = 10;
-constexpr char CtrlZ = 26;
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+constexpr char kCtrlZ = 26;
 
 std::atomic<int> failWritesWith{0};
 
@@ -32,116 +23,51 @@ std::atomic<int> failWritesWith{0};
     throw PlatformError(IoErrorText(8));
 }
 
-// The open file of a read, closed whatever happens.
+// The open file of a read, closed whatever happens; its failures raised for `path`.
 class InputFile {
 public:
     explicit InputFile(const FilePath& path) : path_(path) {
-#ifdef _WIN32
-        handle_ =
-            CreateFileW(path.Native().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (handle_ == INVALID_HANDLE_VALUE)
-            RaiseIoError(LastOsError(), path_);
-        LARGE_INTEGER size;
-        if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0)
-            sizeHint_ = static_cast<std::size_t>(size.QuadPart);
-#else
-        // Not blocking on open: a named pipe without a writer must not hang the program.
-        do {
-            fd_ = ::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0)
-            RaiseIoError(errno, path_);
-        struct stat info;
-        if (::fstat(fd_, &info) != 0)
-            RaiseIoError(errno, path_);
-        if (S_ISDIR(info.st_mode))
-            RaiseIoError(os_error::IsDirectory, path_);
+        Check(file_.Open(path.Native(), fileio::Access::Read));
+        fileio::Kind kind = fileio::Kind::Other;
+        Check(file_.Describe(kind, sizeHint_));
+        if (kind == fileio::Kind::Folder)
+            RaiseIoError(os_error::kIsDirectory, path_);
         // Pipes and devices (a terminal, /dev/zero) may never end: only plain files are text
         // files here.
-        if (!S_ISREG(info.st_mode))
-            RaiseIoError(os_error::AccessDenied, path_);
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-        if (info.st_size > 0)
-            sizeHint_ = static_cast<std::size_t>(info.st_size);
-#endif
+        if (kind != fileio::Kind::PlainFile)
+            RaiseIoError(os_error::kAccessDenied, path_);
     }
-
-    ~InputFile() {
-#ifdef _WIN32
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-#else
-        if (fd_ >= 0)
-            ::close(fd_);
-#endif
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
 
     // The size the file had when it was opened (0 when unknown).
-    std::size_t sizeHint() const {
-        return sizeHint_;
-    }
+    std::uint64_t sizeHint() const { return sizeHint_; }
 
     // The offset the next read starts at, and a move there.
     std::uint64_t position() {
-#ifdef _WIN32
-        LARGE_INTEGER zero{}, at{};
-        if (!SetFilePointerEx(handle_, zero, &at, FILE_CURRENT))
-            RaiseIoError(LastOsError(), path_);
-        return static_cast<std::uint64_t>(at.QuadPart);
-#else
-        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-        if (at < 0)
-            RaiseIoError(errno, path_);
-        return static_cast<std::uint64_t>(at);
-#endif
+        std::uint64_t at = 0;
+        Check(file_.Position(at));
+        return at;
     }
-    void seek(std::uint64_t offset) {
-#ifdef _WIN32
-        LARGE_INTEGER to{};
-        to.QuadPart = static_cast<LONGLONG>(offset);
-        if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN))
-            RaiseIoError(LastOsError(), path_);
-#else
-        if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
-            RaiseIoError(errno, path_);
-#endif
-    }
+    void seek(std::uint64_t offset) { Check(file_.Seek(offset)); }
 
     // Reads up to `count` bytes; 0 at the end of the file.
     std::size_t read(char* into, std::size_t count) {
-        count = std::min<std::size_t>(count, std::size_t{1} << 30);
-#ifdef _WIN32
-        DWORD got = 0;
-        if (!ReadFile(handle_, into, static_cast<DWORD>(count), &got, nullptr))
-            RaiseIoError(LastOsError(), path_);
+        std::size_t got = 0;
+        Check(file_.Read(into, count, got));
         return got;
-#else
-        for (;;) {
-            const ssize_t got = ::read(fd_, into, count);
-            if (got >= 0)
-                return static_cast<std::size_t>(got);
-            if (errno != EINTR)
-                RaiseIoError(errno, path_);
-        }
-#endif
     }
 
 private:
+    void Check(int osError) const {
+        if (osError != 0)
+            RaiseIoError(osError, path_);
+    }
+
     FilePath path_;
-    std::size_t sizeHint_ = 0;
-#ifdef _WIN32
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-#else
-    int fd_ = -1;
-#endif
+    fileio::File file_;
+    std::uint64_t sizeHint_ = 0;
 };
 
-constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 // The length of the line that goes on at the file's current offset: the bytes up to the next
 // CR, Ctrl-Z or the end. Read through `scratch` and not kept; the offset is put back.
@@ -159,7 +85,7 @@ std::uint64_t RestOfLine(InputFile& file, char* scratch, std::size_t scratchSize
             progress(std::min(scanned, fileSize), fileSize);
         // Two memchr passes are much faster than one search for either byte.
         const std::string_view piece(scratch, got);
-        const std::size_t end = std::min(piece.find(CR), piece.find(CtrlZ));
+        const std::size_t end = std::min(piece.find(kCR), piece.find(kCtrlZ));
         if (end != std::string_view::npos) {
             length += end;
             break;
@@ -179,7 +105,7 @@ void TextFileReader::ReadLines(const FilePath& path, std::size_t lineLimit,
         return;
     const std::uint64_t fileSize = file.sizeHint();
     const std::size_t chunkSize =
-        static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize + 1, 4096, ReadChunk));
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize + 1, 4096, kReadChunk));
     const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize);
     // Progress counts every byte read once, the look-ahead of a long line included, as half of
     // the work: a file of one long line is read twice.
@@ -201,15 +127,15 @@ void TextFileReader::ReadLines(const FilePath& path, std::size_t lineLimit,
         if (report)
             report(0, 0);
         std::string_view data(chunk.get(), got);
-        if (afterCr && data.front() == LF)
+        if (afterCr && data.front() == kLF)
             data.remove_prefix(1);
         afterCr = false;
-        if (const std::size_t z = data.find(CtrlZ); z != std::string_view::npos) {
+        if (const std::size_t z = data.find(kCtrlZ); z != std::string_view::npos) {
             data = data.substr(0, z);
             ended = true;
         }
         while (!data.empty()) {
-            const std::size_t cr = data.find(CR);
+            const std::size_t cr = data.find(kCR);
             if (cr == std::string_view::npos) {
                 const bool growing = line.size() + data.size() > line.capacity();
                 line.append(data);
@@ -237,7 +163,7 @@ void TextFileReader::ReadLines(const FilePath& path, std::size_t lineLimit,
             data.remove_prefix(cr + 1);
             if (data.empty())
                 afterCr = true;
-            else if (data.front() == LF)
+            else if (data.front() == kLF)
                 data.remove_prefix(1);
         }
     }
@@ -270,18 +196,18 @@ TextFileReader TextFileReader::FromBytes(std::string_view content, std::size_t l
 }
 
 void TextFileReader::Split(std::string_view content, std::size_t lineLimit) {
-    if (const std::size_t z = content.find(CtrlZ); z != std::string_view::npos)
+    if (const std::size_t z = content.find(kCtrlZ); z != std::string_view::npos)
         content = content.substr(0, z);
     std::size_t pos = 0;
     while (pos < content.size() && lines_.size() < lineLimit) {
-        const std::size_t cr = content.find(CR, pos);
+        const std::size_t cr = content.find(kCR, pos);
         if (cr == std::string_view::npos) {
             lines_.emplace_back(content.substr(pos));
             break;
         }
         lines_.emplace_back(content.substr(pos, cr - pos));
         pos = cr + 1;
-        if (pos < content.size() && content[pos] == LF)
+        if (pos < content.size() && content[pos] == kLF)
             ++pos;
     }
 }
@@ -295,7 +221,7 @@ Bytes TextFileReader::ReadLine() {
 // ---- writing
 
 namespace {
-constexpr std::size_t WriteChunk = 64 * 1024;
+constexpr std::size_t kWriteChunk = 64 * 1024;
 }
 
 TextFileWriter::TextFileWriter(const FilePath& path) {
@@ -321,9 +247,9 @@ void TextFileWriter::Close() {
 }
 
 void TextFileWriter::Put(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > WriteChunk)
+    if (buffer_.size() + bytes.size() > kWriteChunk)
         Flush();
-    if (bytes.size() < WriteChunk)
+    if (bytes.size() < kWriteChunk)
         buffer_.append(bytes);
     else
         WriteThrough(bytes); // a huge cell goes out as it is, without a second copy

@@ -7,9 +7,10 @@
 // the file; a last line without a line end is read whole; lines of any length are kept whole;
 // once the file has ended every further line reads as empty.
 //
-// Writing: every line followed by CR LF. The new contents go to a temporary file beside the
-// target, which replaces the target only when every byte is written, so a failed save never
-// damages the file that was there before.
+// Writing: every line followed by CR LF, through the safe save (AtomicFile): the new contents
+// go to a temporary file beside the target, which replaces it once every byte is written, or,
+// where a new file would not be the same file, into the target itself after a copy of its old
+// contents was made. Either way a failed save leaves the file that was there before as it was.
 //
 // Failures raise PlatformError with the message the error box shows (see IoError.h).
 
@@ -38,15 +39,15 @@ using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>
 // big for the memory fails with "I/O ｴﾗｰ (8)", as Windows numbers it.
 class TextFileReader {
 public:
-    static constexpr std::size_t AllLines = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t kAllLines = std::numeric_limits<std::size_t>::max();
 
     // Opens `path` read-only (others may read it at the same time); it must exist. `progress`,
     // when given, is told how far the read has come after every large piece.
-    explicit TextFileReader(const FilePath& path, std::size_t lineLimit = AllLines,
+    explicit TextFileReader(const FilePath& path, std::size_t lineLimit = kAllLines,
                             const ReadProgress& progress = {});
 
     // The same line rules over bytes already in memory.
-    static TextFileReader FromBytes(std::string_view content, std::size_t lineLimit = AllLines);
+    static TextFileReader FromBytes(std::string_view content, std::size_t lineLimit = kAllLines);
 
     // The next line without its line end; empty once the file has ended.
     Bytes ReadLine();
@@ -63,9 +64,10 @@ private:
     std::size_t next_ = 0;
 };
 
-// A text file being written: lines go to a temporary file beside `path`, and Close puts it in
-// place of `path` (creating it, or replacing the earlier file whole). A writer destroyed
-// without Close, or whose writing failed, leaves `path` exactly as it was.
+// A text file being written through the safe save (AtomicFile): lines go to a temporary file
+// beside `path` or into `path` itself, and Close puts them in place (creating the file, or
+// replacing the earlier contents whole). A writer destroyed without Close, or whose writing
+// failed, leaves `path` with the contents it had.
 class TextFileWriter {
 public:
     explicit TextFileWriter(const FilePath& path);

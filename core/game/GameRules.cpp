@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-void DistinctDraw(OneBased<int, CellCount>& positions, int m, int n, RandomGenerator& random) {
+void DistinctDraw(OneBased<int, kCellCount>& positions, int m, int n, RandomGenerator& random) {
     for (int p = 1; p <= m;) {
         positions[p] = random.Random(n) + 1;
         bool duplicateFound = false;
@@ -23,15 +23,15 @@ const Bytes& GameRules::FreeCellWord() {
 void GameRules::NewGame(const WordGrid& wordTable, int wordCount, RandomGenerator& random) {
     GameState = Playing;
     AttemptCount = 0;
-    DistinctDraw(DrawPositions, CellCount, wordCount, random);
-    for (int k = 1; k <= CellCount; ++k) {
+    DistinctDraw(DrawPositions, kCellCount, wordCount, random);
+    for (int k = 1; k <= kCellCount; ++k) {
         CellMarks[k] = 0;
         CellWords[k] = wordTable.Words[DrawPositions[k]];
         CellHints[k] = wordTable.Hints[DrawPositions[k]];
     }
-    CellWords[FreeCell] = FreeCellWord();
-    CellHints[FreeCell].clear();
-    CellMarks[FreeCell] = 1;
+    CellWords[kFreeCell] = FreeCellWord();
+    CellHints[kFreeCell].clear();
+    CellMarks[kFreeCell] = 1;
 }
 
 Judgement GameRules::Answer(const Bytes& answer) {
@@ -55,7 +55,7 @@ Judgement GameRules::Answer(const Bytes& answer) {
 
 Judgement GameRules::Judge(const Bytes& answer) {
     Judgement judgement;
-    for (int k = 1; k <= CellCount; ++k) {
+    for (int k = 1; k <= kCellCount; ++k) {
         if (answer != CellWords[k])
             continue;
         judgement.cell = k;
@@ -103,13 +103,13 @@ Bytes GameRules::BingoMessage() const {
     return std::to_string(AttemptCount) + "回目でビンゴです。おめでとう。"_sj;
 }
 
-OneBased<Bytes, HintLines> GameRules::Hints(RandomGenerator& random) {
+OneBased<Bytes, kHintLines> GameRules::Hints(RandomGenerator& random) {
     // One cell number is left out of each walk, so with nine hidden hinted cells a press may
     // list eight.
-    DistinctDraw(DrawPositions, CellCount - 1, CellCount, random);
-    OneBased<Bytes, HintLines> lines;
+    DistinctDraw(DrawPositions, kCellCount - 1, kCellCount, random);
+    OneBased<Bytes, kHintLines> lines;
     int line = 1;
-    for (int j = 1; j <= CellCount - 1 && line <= HintLines; ++j) {
+    for (int j = 1; j <= kCellCount - 1 && line <= kHintLines; ++j) {
         const int k = DrawPositions[j];
         if (CellMarks[k] != 0 || CellHints[k].empty())
             continue;

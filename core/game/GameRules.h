@@ -4,22 +4,22 @@
 // answer, scoring the twelve lines, and picking hints. Each fact of a game is kept here once;
 // the window applies what they decide and reads back only what it shows.
 
-#include "core/words/WordList.h"
-#include "core/game/SoundCues.h"
 #include "core/game/OneBased.h"
 #include "core/game/Random.h"
+#include "core/game/SoundCues.h"
 #include "core/text/Text.h"
+#include "core/words/WordList.h"
 
-constexpr int CellCount = 25;
-constexpr int FreeCell = 13;
-constexpr int LineCount = 12;
-constexpr int HintLines = 9;
+constexpr int kCellCount = 25;
+constexpr int kFreeCell = 13;
+constexpr int kLineCount = 12;
+constexpr int kHintLines = 9;
 
 enum GameStateValue : int { Idle = 0, Playing = 1, Reach = 2, Bingo = 3 };
 
 // Fills positions 1..m with numbers from 1..n, no two alike: a position is drawn again until
 // it differs from every earlier one.
-void DistinctDraw(OneBased<int, CellCount>& positions, int m, int n, RandomGenerator& random);
+void DistinctDraw(OneBased<int, kCellCount>& positions, int m, int n, RandomGenerator& random);
 
 // What one press of the answer button comes to: everything the window shows for it, so that
 // the window applies it and decides nothing.
@@ -42,11 +42,11 @@ public:
     int GameState = Idle;
     // Counts every answer of a game. It does not wrap: the 256th attempt is the 256th.
     unsigned AttemptCount = 0;
-    OneBased<Bytes, CellCount> CellWords;
-    OneBased<Bytes, CellCount> CellHints;
-    OneBased<unsigned char, CellCount> CellMarks; // 0 hidden, 1 revealed
-    OneBased<int, CellCount> DrawPositions;
-    OneBased<unsigned char, LineCount> LineSums; // rows 1..5, columns 6..10, diagonals 11, 12
+    OneBased<Bytes, kCellCount> CellWords;
+    OneBased<Bytes, kCellCount> CellHints;
+    OneBased<unsigned char, kCellCount> CellMarks; // 0 hidden, 1 revealed
+    OneBased<int, kCellCount> DrawPositions;
+    OneBased<unsigned char, kLineCount> LineSums; // rows 1..5, columns 6..10, diagonals 11, 12
 
     static const Bytes& FreeCellWord(); // "Tango Masu"
 
@@ -69,7 +69,7 @@ public:
 
     // Hints of up to nine hidden cells, walked in a fresh random order. Lines the walk does
     // not reach are empty, so no hint of a revealed cell or an earlier game lingers.
-    OneBased<Bytes, HintLines> Hints(RandomGenerator& random);
+    OneBased<Bytes, kHintLines> Hints(RandomGenerator& random);
 
 private:
     Judgement Judge(const Bytes& answer);

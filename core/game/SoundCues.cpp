@@ -9,7 +9,7 @@ namespace {
 // The separator is added even when the directory already ends in one (a root), giving two in a
 // row; the system reads that as one, so the paths still name the sounds there.
 FilePath CurrentSoundDir() {
-    return FilePath::CurrentFolder() + std::string_view(&FilePath::Separator, 1);
+    return FilePath::CurrentFolder() + std::string_view(&FilePath::kSeparator, 1);
 }
 
 } // namespace

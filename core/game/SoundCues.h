@@ -4,8 +4,8 @@
 // player, then rewinds and plays its own, so one cue sounds at a time and a repeated cue
 // starts again from its beginning. A player that could not be opened stays silent.
 
-#include "core/game/CuePlayer.h"
 #include "core/files/FilePath.h"
+#include "core/game/CuePlayer.h"
 #include "core/game/OneBased.h"
 #include "core/text/Text.h"
 
@@ -25,9 +25,9 @@ public:
     SoundCues(const SoundCues&) = delete;
     SoundCues& operator=(const SoundCues&) = delete;
 
-    // Set-up at window creation: SoundDir := current directory + separator, then opens the
-    // five players on their files. Returns one message naming every cue that failed (empty
-    // when all opened); the failed ones stay silent.
+    // Set-up at window creation: SoundDir becomes the current directory and a separator, then
+    // the five players open their files. Returns one message naming every cue that failed
+    // (empty when all opened); the failed ones stay silent.
     Bytes Prepare();
 
     // The same set-up with the opening on a worker thread, so that the window can be shown
@@ -53,6 +53,6 @@ private:
 
     PlayerFactory makePlayer_;
     std::thread worker_;
-    Bytes message_; // of the last set-up
+    Bytes message_;                                   // of the last set-up
     OneBased<std::unique_ptr<CuePlayer>, 5> players_; // null: silent
 };

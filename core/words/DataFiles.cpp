@@ -18,9 +18,9 @@ Bytes MidCopy(const Bytes& source, std::ptrdiff_t start, std::ptrdiff_t count) {
 }
 
 DataFileLines ReadDataFileLines(const FilePath& path, const ReadProgress& progress) {
-    TextFileReader file(path, DataFileLineCount, progress);
+    TextFileReader file(path, kDataFileLineCount, progress);
     DataFileLines lines;
-    for (int k = 1; k <= DataFileLineCount; ++k)
+    for (int k = 1; k <= kDataFileLineCount; ++k)
         lines[k] = file.ReadLine();
     return lines;
 }
@@ -33,7 +33,7 @@ WordGrid ReadDataFile(const FilePath& path, const ReadProgress& progress) {
     WordGrid grid;
     int line = 1;
     for (int column = WordColumnWord; column <= WordColumnHint; ++column) {
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             grid.Cell(column, row) = std::move(lines[line++]);
     }
     return grid;
@@ -42,7 +42,7 @@ WordGrid ReadDataFile(const FilePath& path, const ReadProgress& progress) {
 void WriteDataFile(const FilePath& path, const WordGrid& grid) {
     TextFileWriter file(path);
     for (int column = WordColumnWord; column <= WordColumnHint; ++column) {
-        for (int row = 1; row <= WordRows; ++row)
+        for (int row = 1; row <= kWordRows; ++row)
             file.WriteLine(grid.Cell(column, row));
     }
     file.Close();

@@ -7,17 +7,17 @@
 // Version-2 word file (.tmw): the words and then their hints, one per line, each text between
 // a leading and a trailing delimiter byte; read only.
 
-#include "core/words/WordList.h"
 #include "core/files/FilePath.h"
+#include "core/files/TextFile.h"
 #include "core/game/OneBased.h"
 #include "core/text/Text.h"
-#include "core/files/TextFile.h"
+#include "core/words/WordList.h"
 
 #include <cstddef>
 
 // Both formats are read as their first 80 lines; lines missing at the end read as empty.
-constexpr int DataFileLineCount = 2 * WordRows;
-using DataFileLines = OneBased<Bytes, DataFileLineCount>;
+constexpr int kDataFileLineCount = 2 * kWordRows;
+using DataFileLines = OneBased<Bytes, kDataFileLineCount>;
 
 // `count` bytes of `source` from the 1-based position `start`, or the empty string unless
 // 1 <= start <= length, 1 <= count <= length and start + count - 1 <= length.
@@ -42,7 +42,7 @@ void WriteDataFile(const FilePath& path, const WordGrid& grid);
 // N: half the number of non-empty lines, rounded to the nearest integer, halves to even.
 int Ver2WordCount(const DataFileLines& lines);
 
-// For column 1 and then column 2, k = 1..wordCount: cell (column, k) := the line
+// For column 1 and then column 2, k = 1..wordCount: cell (column, k) becomes the line
 // (column - 1) * wordCount + k without its first and last byte, up to a NUL byte if it holds
 // one. Rows after wordCount are not touched.
 void StoreVer2Words(const DataFileLines& lines, int wordCount, WordGrid& grid);

@@ -6,8 +6,8 @@
 void RemoveDuplicatesAndPack(WordGrid& grid) {
     // Duplicates: the first occurrence of a word stays with its hint; every later row with
     // the same bytes loses word and hint.
-    for (int a = 1; a <= WordRows - 1; ++a)
-        for (int later = a + 1; later <= WordRows; ++later)
+    for (int a = 1; a <= kWordRows - 1; ++a)
+        for (int later = a + 1; later <= kWordRows; ++later)
             if (grid.Words[later] == grid.Words[a]) {
                 grid.Words[later].clear();
                 grid.Hints[later].clear();
@@ -16,7 +16,7 @@ void RemoveDuplicatesAndPack(WordGrid& grid) {
     // Compaction: the rows with a word move up in their order, each with its own hint; a hint
     // in a row without a word is dropped with the rest.
     int n = 0;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         if (grid.Words[row].empty())
             continue;
         ++n;
@@ -25,7 +25,7 @@ void RemoveDuplicatesAndPack(WordGrid& grid) {
             grid.Hints[n] = std::move(grid.Hints[row]);
         }
     }
-    for (int row = n + 1; row <= WordRows; ++row) {
+    for (int row = n + 1; row <= kWordRows; ++row) {
         grid.Words[row].clear();
         grid.Hints[row].clear();
     }
@@ -33,7 +33,7 @@ void RemoveDuplicatesAndPack(WordGrid& grid) {
 
 int CountWords(const WordGrid& grid) {
     int count = 0;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         if (!grid.Words[row].empty())
             ++count;
     return count;

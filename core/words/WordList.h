@@ -6,14 +6,14 @@
 #include "core/game/OneBased.h"
 #include "core/text/Text.h"
 
-constexpr int WordRows = 40;
+constexpr int kWordRows = 40;
 // The fewest words a game can be played with: one for each cell of the board.
-constexpr int MinimumWordCount = 25;
+constexpr int kMinimumWordCount = 25;
 enum WordColumn : int { WordColumnWord = 1, WordColumnHint = 2 };
 
 struct WordGrid {
-    OneBased<Bytes, WordRows> Words;
-    OneBased<Bytes, WordRows> Hints;
+    OneBased<Bytes, kWordRows> Words;
+    OneBased<Bytes, kWordRows> Hints;
 
     Bytes& Cell(int column, int row) { return column == WordColumnWord ? Words[row] : Hints[row]; }
     const Bytes& Cell(int column, int row) const {

@@ -30,6 +30,7 @@ class Player:
         self.events = []  # (type, role, name, detail1) of the program's events, in order
         self.notifications = []  # what the program announced, in order
         self.focus = None  # the object that took the focus last
+        self.spoken_lines = 0  # the screen reader's speech lines matched so far
         self._context = GLib.MainContext.default()
         for kind in ("object:state-changed:showing", "object:state-changed:focused",
                      "window:activate", "object:property-change:accessible-name",
@@ -82,7 +83,9 @@ class Player:
 
     def wait_spoken(self, text):
         """With a screen reader listening too (ORCA_DEBUG names its debug file), waits until it
-        has said the text, so that the next key does not come before it has heard the last."""
+        has said the text, so that the next key does not come before it has heard the last.
+        The text must come after what it said for the last wait: the same announcement said
+        earlier (a hit is announced alike each time) does not count again."""
         debug_file = os.environ.get("ORCA_DEBUG")
         if not debug_file:
             return
@@ -90,9 +93,14 @@ class Player:
         def spoken():
             try:
                 with open(debug_file, encoding="utf-8", errors="replace") as f:
-                    return any("SPEECH OUTPUT:" in line and text in line for line in f)
+                    speech = [line for line in f if "SPEECH OUTPUT:" in line]
             except OSError:
                 return False
+            for number in range(self.spoken_lines, len(speech)):
+                if text in speech[number]:
+                    self.spoken_lines = number + 1
+                    return True
+            return False
         self.wait_for("the screen reader to say %r" % text, spoken, timeout=120)
 
     # --- reading the tree ---

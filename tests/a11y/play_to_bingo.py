@@ -164,8 +164,12 @@ def message_box(p, text, key):
                      lambda: p.find(pyatspi.ROLE_LABEL, text) and p.find_all(
                          lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and
                          p.find(pyatspi.ROLE_LABEL, text, n)))
-    check(any(t == "window:activate" and n == box[0].name for t, r, n, d in p.events),
-          "the box %r was never activated" % box[0].name)
+    # Its activation may reach the bus after its text does.
+    try:
+        p.wait_for("the box to be activated", lambda: any(
+            t == "window:activate" and n == box[0].name for t, r, n, d in p.events), 30)
+    except Failure:
+        raise Failure("the box %r was never activated" % box[0].name)
     if "単語を25個" not in text:  # the screen reader joins after the first box
         p.wait_spoken(text)
     p.key(key)

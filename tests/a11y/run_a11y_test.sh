@@ -5,7 +5,10 @@
 #   run_a11y_test.sh orca BUILD_DIR     the same game with Orca listening; then what Orca said
 # Everything runs on its own: a fresh runtime folder and home, an Xvfb on a free display, a
 # private session bus with its own accessibility bus, a small window manager (so that windows
-# are activated and take the focus, as on a desktop). Exits 77 (skipped) when a tool is missing.
+# are activated and take the focus, as on a desktop), and for Orca a speech-dispatcher of its
+# own. Every process the test starts, and every one they start, ends with it: the script is
+# their subreaper, so that even a server that detaches itself stays below it and is ended by
+# its PID at the end. Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
 
 mode=$1
@@ -14,36 +17,49 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ "${3:-}" != inner ]; then
     need=(Xvfb dbus-run-session xdotool xprop openbox /usr/libexec/at-spi-bus-launcher /usr/bin/python3)
-    [ "$mode" = orca ] && need+=(/usr/bin/orca)
+    # Orca speaks through a speech-dispatcher whose sound goes into a PulseAudio null sink.
+    [ "$mode" = orca ] && need+=(/usr/bin/orca speech-dispatcher pulseaudio pactl)
     for tool in "${need[@]}"; do
         command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 77; }
     done
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "missing: pyatspi" >&2; exit 77; }
 
+    # A process whose parent ends is handed to the nearest subreaper above it instead of to
+    # init; the setting is kept across exec, so the script starts itself again as one.
+    if [ -z "${A11Y_SUBREAPER:-}" ]; then
+        export A11Y_SUBREAPER=1
+        exec /usr/bin/python3 -c 'import ctypes, os, sys
+PR_SET_CHILD_SUBREAPER = 36
+if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+    sys.exit("prctl(PR_SET_CHILD_SUBREAPER): " + os.strerror(ctypes.get_errno()))
+os.execv("/bin/bash", ["bash"] + sys.argv[1:])' "${BASH_SOURCE[0]}" "$@"
+    fi
+
+    # shellcheck source=../support/servers.sh
+    source "$here/../support/servers.sh"
     work=$(mktemp -d)
     chmod 700 "$work"
     export A11Y_WORK=$work
-    xvfb=
+    # shellcheck disable=SC2317 # run by the exit trap
     cleanup() {
-        [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+        local left names=() p
+        end_servers
+        # Whatever the session left (a server that ignored its end, or detached itself) is
+        # ended too, and named.
+        mapfile -t left < <(descendants_of $$)
+        if [ ${#left[@]} -gt 0 ]; then
+            for p in "${left[@]}"; do names+=("$p $(cat "/proc/$p/comm" 2>/dev/null)"); done
+            echo "ending what the session left: ${names[*]}"
+            end_processes "${left[@]}"
+        fi
         if [ -n "${KEEP_A11Y_WORK:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
     }
     trap cleanup EXIT
-    # Xvfb writes the display it chose to fd 3 once it is ready.
-    exec 4> >(cat >"$work/display")
-    Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(tr -d '\n' <"$work/display")
-    set +e
-    timeout 900 dbus-run-session -- bash "${BASH_SOURCE[0]}" "$mode" "$build" inner
-    rc=$?
-    set -e
-    exit $rc
+    start_xvfb "$work/xvfb.log"
+    status=0
+    # Within ctest's limit (900 s), so that the clean-up above still runs.
+    timeout 840 dbus-run-session -- bash "${BASH_SOURCE[0]}" "$mode" "$build" inner || status=$?
+    exit $status
 fi
 
 # --- inside the private session bus ---
@@ -58,14 +74,13 @@ export GSETTINGS_BACKEND=memory
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-pids=()
+# shellcheck source=../support/servers.sh
+source "$here/../support/servers.sh"
+# shellcheck disable=SC2317 # run by the exit trap
 finish() {
-    local p
-    [ -s "$work/orca.pid" ] && pids+=("$(cat "$work/orca.pid")")
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    sleep 0.5
-    # Orca does not always end on a plain kill.
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # Orca was started by the waiter below, in a subshell of its own.
+    [ -s "$work/orca.pid" ] && server_pids+=("$(cat "$work/orca.pid")")
+    end_servers
 }
 trap finish EXIT
 
@@ -73,16 +88,55 @@ trap finish EXIT
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
     >"$work/atspi.log" 2>&1
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
+server_pids+=($!)
 # A window mapped before the window manager has taken the screen is never activated.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+deadline=$((SECONDS + 60))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    ((SECONDS < deadline)) || { echo "openbox did not take the screen" >&2; exit 1; }
     sleep 0.1
 done
 
+# Orca speaks through speech-dispatcher, whose default set-up (with the packages a desktop has)
+# speaks through espeak-ng into the user's sound server: with none in the test's runtime folder
+# it blocks, and Orca with it. So the test runs a speech-dispatcher of its own before Orca
+# starts (Orca then finds it instead of spawning the default one), with a private
+# configuration: one output module that makes no sound (the generic module running "true"), and
+# its audio output, which must open, into the null sink of a PulseAudio of the test's own.
+start_speech() {
+    local speech=$work/speech
+    mkdir -p "$speech/modules" "$speech/log"
+    mkdir -m 0700 "$speech/runtime"
+    cat >"$speech/speechd.conf" <<CONF
+LogLevel 3
+LogDir "$speech/log"
+AudioOutputMethod "pulse"
+AddModule "silent" "sd_generic" "silent.conf"
+DefaultModule silent
+CONF
+    cat >"$speech/modules/silent.conf" <<'CONF'
+GenericExecuteSynth "true"
+AddVoice "en" "MALE1" "silent"
+AddVoice "ja" "MALE1" "silent"
+CONF
+    XDG_RUNTIME_DIR=$speech/runtime PULSE_SERVER=unix:$speech/runtime/pulse/native \
+        start_pulseaudio "$speech/pulse.log"
+    PULSE_SERVER=unix:$speech/runtime/pulse/native \
+        speech-dispatcher --run-single --timeout 0 --config-dir "$speech" \
+        --log-dir "$speech/log" >"$speech/speechd.out" 2>&1 &
+    server_pids+=($!)
+    local pid=$! deadline=$((SECONDS + ${SERVER_START_SECONDS:-30}))
+    until [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ]; do
+        kill -0 "$pid" 2>/dev/null ||
+            { server_failed "speech-dispatcher did not start" "$speech/log/speech-dispatcher.log"; return 1; }
+        ((SECONDS < deadline)) || { echo "speech-dispatcher gave no socket" >&2; return 1; }
+        sleep 0.05
+    done
+}
+
 if [ "$mode" = orca ]; then
-    # Orca joins once the grid is filled (see play_to_bingo.py). No sound device: its speech
-    # goes nowhere, and its debug file shows what it said.
+    start_speech
+    # Orca joins once the grid is filled (see play_to_bingo.py); its debug file shows what it
+    # said.
     export A11Y_JOIN=$work/join ORCA_DEBUG=$work/orca.debug
     (
         while [ ! -e "$A11Y_JOIN.filled" ]; do sleep 0.2; done
@@ -94,12 +148,12 @@ if [ "$mode" = orca ]; then
         done
         touch "$A11Y_JOIN.ready"
     ) &
-    pids+=($!)
+    server_pids+=($!)
 fi
 
 # The program finds its sounds in the current folder; OpenAL's null device plays them silently.
 (cd "$build" && exec env ALSOFT_DRIVERS=null ./Tangomasu3) >"$work/program.log" 2>&1 &
-pids+=($!)
+server_pids+=($!)
 
 set +e
 (cd "$here" && /usr/bin/python3 play_to_bingo.py "$work/heard.txt")
@@ -110,8 +164,6 @@ if [ $rc -eq 0 ] && [ "$mode" = orca ]; then
 fi
 set -e
 if [ $rc -ne 0 ]; then
-    for log in program; do
-        [ -s "$work/$log.log" ] && { echo "--- $log.log"; tail -n 20 "$work/$log.log"; }
-    done
+    [ -s "$work/program.log" ] && { echo "--- program.log"; tail -n 20 "$work/program.log"; }
 fi
 exit $rc

@@ -11,14 +11,19 @@
 //                                     a hit, and a hit that makes a bingo at the 4th attempt
 //   nullsink_play latency RUNS        measures play -> first sample at the sink: records with
 //                                     parec and plays the chime RUNS times
+//   nullsink_play answers COUNT GAP   answers as a player does whatever the server does: opens
+//                                     the cues, then plays a hit or a miss COUNT times, GAP
+//                                     seconds apart; fails when the set-up took more than a
+//                                     second or a play more than 50 ms (the window would freeze)
+//   nullsink_play heard REC MIN       checks that the recording REC holds at least MIN clips
 
 #include "core/game/SoundCues.h"
-#include "ui/sound/MediaPlayer.h"
 #include "tests/support/RecordingAnalysis.h"
+#include "tests/support/SinkRecorder.h"
+#include "ui/sound/MediaPlayer.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -156,73 +161,28 @@ int Check(const std::string& recording, const std::string& folder, double gap) {
     return failures == 0 ? 0 : 1;
 }
 
-// Reads the recorder's stream as it comes and notes when the first sounding frame arrives.
-class Recorder {
-public:
-    Recorder() {
-        process_.start("parec", {"--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                                 "--latency-msec=5", "-d", "nullsink.monitor"});
-    }
-    ~Recorder() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    bool started() { return process_.waitForStarted(3000); }
-
-    // Reads for `seconds`; returns the time the first frame above the level was recorded, if
-    // one was.
-    std::optional<Clock::time_point> listen(double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        std::optional<Clock::time_point> first;
-        while (Clock::now() < end) {
-            process_.waitForReadyRead(2);
-            const auto arrived = Clock::now();
-            pending_ += process_.readAllStandardOutput();
-            const qsizetype whole = pending_.size() / 4 * 4;
-            const auto* frames = reinterpret_cast<const short*>(pending_.constData());
-            const qsizetype count = whole / 4;
-            for (qsizetype i = 0; i < count && !first; ++i) {
-                if (std::abs(frames[2 * i]) > 2) {
-                    // The frames after this one in the chunk were recorded later.
-                    first =
-                        arrived - std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(double(count - 1 - i) / Rate));
-                }
-            }
-            pending_.remove(0, whole);
-        }
-        return first;
-    }
-
-private:
-    QProcess process_;
-    QByteArray pending_;
-};
-
 int Latency(int runs) {
     SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
     if (!OpenCues(cues))
         return 1;
-    Recorder recorder;
-    if (!recorder.started()) {
-        std::fprintf(stderr, "parec did not start\n");
-        return 1;
-    }
-    recorder.listen(0.5);
+    recording::SinkRecorder recorder;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<double> figures;
     for (int run = 0; run < runs; ++run) {
-        if (recorder.listen(0.4)) {
+        const long quiet = recorder.Frames();
+        if (recorder.SoundAfter(quiet, Clock::now(), 0.4)) {
             std::fprintf(stderr, "the sink is not silent before a run\n");
             return 1;
         }
+        const long before = recorder.Frames();
         const auto played = Clock::now();
         cues.Play(Cue::Pinpon);
-        const auto first = recorder.listen(1.0);
-        if (!first) {
+        const auto latency = recorder.SoundAfter(before, played, 1.0);
+        if (!latency) {
             std::fprintf(stderr, "nothing arrived at the sink\n");
             return 1;
         }
-        figures.push_back(std::chrono::duration<double, std::milli>(*first - played).count());
+        figures.push_back(*latency);
         std::printf("run %d: %.1f ms\n", run + 1, figures.back());
     }
     std::sort(figures.begin(), figures.end());
@@ -230,6 +190,48 @@ int Latency(int runs) {
                 "(%d runs)\n",
                 figures[figures.size() / 2], figures.front(), figures.back(), runs);
     return 0;
+}
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int Answers(int count, double gap) {
+    const auto start = Clock::now();
+    SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
+    const Bytes message = cues.Prepare();
+    const double setUp = MsSince(start);
+    // A server that does not answer leaves the cues silent, and says nothing: a message here
+    // means the program chose to go without sound.
+    if (!message.empty())
+        std::printf("set-up message:\n%s\n", message.c_str());
+    double longest = 0;
+    for (int answer = 0; answer < count; ++answer) {
+        const auto played = Clock::now();
+        cues.Play(answer % 3 == 2 ? Cue::Boo : Cue::Pinpon);
+        longest = std::max(longest, MsSince(played));
+        std::this_thread::sleep_for(std::chrono::duration<double>(gap));
+    }
+    std::printf("set-up %.1f ms, longest of %d plays %.2f ms\n", setUp, count, longest);
+    std::fflush(stdout);
+    return setUp <= 1000 && longest <= 50 && message.empty() ? 0 : 1;
+}
+
+int Heard(const std::string& path, std::size_t least) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no recording %s\n", path.c_str());
+        return 1;
+    }
+    const QByteArray raw = file.readAll();
+    const auto* frames = reinterpret_cast<const short*>(raw.constData());
+    std::vector<short> left(std::size_t(raw.size()) / 4);
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = frames[2 * i];
+    const std::size_t clips = Clips(left, Rate / 20).size();
+    std::printf("%zu clips in %.1f s of recording (at least %zu wanted)\n", clips,
+                Seconds(left.size()), least);
+    return clips >= least ? 0 : 1;
 }
 
 } // namespace
@@ -245,6 +247,13 @@ int main(int argc, char** argv) {
         return Game();
     if (mode == "latency" && argc == 3)
         return Latency(std::stoi(argv[2]));
-    std::fprintf(stderr, "usage: %s play GAP | check REC DIR GAP | game | latency RUNS\n", argv[0]);
+    if (mode == "answers" && argc == 4)
+        return Answers(std::stoi(argv[2]), std::stod(argv[3]));
+    if (mode == "heard" && argc == 4)
+        return Heard(argv[2], std::size_t(std::stoul(argv[3])));
+    std::fprintf(stderr,
+                 "usage: %s play GAP | check REC DIR GAP | game | latency RUNS | answers COUNT "
+                 "GAP | heard REC MIN\n",
+                 argv[0]);
     return 2;
 }

@@ -3,11 +3,12 @@
 // the I/O error messages with the codes the system's own calls give, the safe save and the
 // save name of an imported list.
 
-#include "core/words/DataFiles.h"
-#include "core/text/Cp932.h"
 #include "core/files/PlatformError.h"
 #include "core/files/TextFile.h"
+#include "core/text/Cp932.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/CoreFixtures.h"
+#include "tests/support/DataFileCases.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -21,13 +22,13 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using datafilecases::Lines;
 
-const Bytes NotFound = "ﾌｧｲﾙが見つかりません"_sj;
-const Bytes BadName = "不正なﾌｧｲﾙ名です"_sj;
-const Bytes TooMany = "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます"_sj;
-const Bytes Denied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
-const Bytes DiskFull =
+const Bytes kNotFound = "ﾌｧｲﾙが見つかりません"_sj;
+const Bytes kBadName = "不正なﾌｧｲﾙ名です"_sj;
+const Bytes kTooMany = "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます"_sj;
+const Bytes kDenied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
+const Bytes kDiskFull =
     "I/O \xB4\xD7\xB0 (112)"; // "I/O ｴﾗｰ (n)": half-width katakana, one byte each
 
 // The names of the files in `folder`, hidden ones included.
@@ -64,9 +65,9 @@ TEST_F(DataFiles, SaveThenOpenGivesTheSameGrid) {
 
     // Exactly 80 lines, each ended by CR LF: the words of rows 1..40, then their hints.
     std::string expected;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         expected += grid.Words[row] + "\r\n";
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         expected += grid.Hints[row] + "\r\n";
     EXPECT_EQ(ReadRaw(path), expected);
 
@@ -88,7 +89,7 @@ TEST_F(DataFiles, EveryByteButCrAndCtrlZRoundTrips) {
     WordGrid grid;
     grid.Words[1] = all;
     grid.Hints[1] = Bytes(all.rbegin(), all.rend());
-    for (int row = 2; row <= WordRows; ++row) {
+    for (int row = 2; row <= kWordRows; ++row) {
         grid.Words[row] = all.substr((row * 7) % all.size(), 7);
         grid.Hints[row] = all.substr((row * 11) % all.size(), 5);
     }
@@ -101,7 +102,7 @@ TEST_F(DataFiles, EveryByteButCrAndCtrlZRoundTrips) {
     const std::string disk = ReadRaw(path);
     EXPECT_TRUE(disk.starts_with(all + "\r\n"));
     std::size_t size = 0;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         size += grid.Words[row].size() + grid.Hints[row].size() + 4;
     EXPECT_EQ(disk.size(), size);
 }
@@ -110,11 +111,11 @@ TEST_F(DataFiles, OpenPlacesWordsThenHints) {
     const FilePath path = Path("words-only.tmd");
     // Words in lines 1..40 and no hint lines: every hint is emptied.
     std::string content;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         content += "w" + std::to_string(row) + "\r\n";
     WriteRaw(path, content);
     WordGrid expected;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         expected.Words[row] = "w" + std::to_string(row);
     EXPECT_EQ(ReadDataFile(path), expected);
 
@@ -132,38 +133,7 @@ TEST_F(DataFiles, OpenPlacesWordsThenHints) {
 
 // ---- the line rules
 
-struct LinesCase {
-    std::string name;
-    std::string content;
-    Lines lines; // every line of the file; later ones read empty
-};
-
-std::vector<LinesCase> LineRuleCases() {
-    std::vector<LinesCase> cases = {
-        {"CR LF", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
-        {"bare LF is text", "one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
-        {"CR alone", "one\rtwo\rthree", {"one", "two", "three"}},
-        {"LF after CR LF starts the next line", "one\r\n\ntwo\r\n", {"one", "\ntwo"}},
-        {"empty lines between", "one\r\n\r\n\rfour\r\n", {"one", "", "", "four"}},
-        {"LF CR", "one\n\rtwo", {"one\n", "two"}},
-        {"Ctrl-Z mid-line ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
-        {"Ctrl-Z at a line start", "one\r\n\x1Atwo\r\n", {"one"}},
-        {"Ctrl-Z first", "\x1Aone\r\ntwo\r\n", {}},
-        {"no last line end", "one\r\ntwo", {"one", "two"}},
-        {"empty file", "", {}},
-        {"NUL is text", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-    };
-    Lines many;
-    std::string manyText;
-    for (int k = 1; k <= 120; ++k) {
-        many.push_back("line" + std::to_string(k));
-        manyText += many.back() + "\r\n";
-    }
-    cases.push_back({"more than 80 lines", manyText, many});
-    cases.push_back({"fewer lines", manyText.substr(0, manyText.find("line11")),
-                     Lines(many.begin(), many.begin() + 10)});
-    return cases;
-}
+using datafilecases::LinesCase;
 
 class LineRules : public DataFiles, public testing::WithParamInterface<LinesCase> {};
 
@@ -173,8 +143,8 @@ TEST_P(LineRules, FileAndMemoryReadTheSameLines) {
     WriteRaw(path, GetParam().content);
 
     const DataFileLines read = ReadDataFileLines(path);
-    TextFileReader memory = TextFileReader::FromBytes(GetParam().content, DataFileLineCount);
-    for (int k = 1; k <= DataFileLineCount; ++k) {
+    TextFileReader memory = TextFileReader::FromBytes(GetParam().content, kDataFileLineCount);
+    for (int k = 1; k <= kDataFileLineCount; ++k) {
         const std::string expected = k <= int(lines.size()) ? lines[k - 1] : std::string();
         EXPECT_EQ(read[k], expected) << "file line " << k;
         EXPECT_EQ(memory.ReadLine(), expected) << "memory line " << k;
@@ -191,7 +161,8 @@ TEST_P(LineRules, FileAndMemoryReadTheSameLines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFiles, LineRules, testing::ValuesIn(LineRuleCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(DataFiles, LineRules, testing::ValuesIn(datafilecases::LineRuleCases()),
+                         CaseName());
 
 // Files large enough to be read in more than one piece, with line ends and a Ctrl-Z falling
 // on either side of where one piece ends.
@@ -242,7 +213,7 @@ TEST_P(LongLines, AreReadWholeAcrossReads) {
     const FilePath path = Path("long.txt");
     WriteRaw(path, GetParam().content);
     const DataFileLines read = ReadDataFileLines(path);
-    for (int k = 1; k <= DataFileLineCount; ++k) {
+    for (int k = 1; k <= kDataFileLineCount; ++k) {
         const std::string expected = k <= int(lines.size()) ? lines[k - 1] : std::string();
         EXPECT_TRUE(read[k] == expected)
             << "line " << k << ": " << read[k].size() << " bytes, expected " << expected.size();
@@ -265,7 +236,7 @@ TEST_P(Ver2WordCountTable, IsHalfTheNonEmptyLinesHalvesToEven) {
     // The non-empty lines spread out between empty ones: only their number counts.
     DataFileLines lines;
     for (int k = 0; k < GetParam().nonEmpty; ++k)
-        lines[1 + (k * 37) % DataFileLineCount] = k % 3 == 0 ? "\"\"" : "\"x\"";
+        lines[1 + (k * 37) % kDataFileLineCount] = k % 3 == 0 ? "\"\"" : "\"x\"";
     EXPECT_EQ(Ver2WordCount(lines), GetParam().words);
 }
 
@@ -280,75 +251,20 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, Ver2WordCountTable,
                              return "lines" + CaseIdentifier(info.param.name);
                          });
 
-// "w3" means the word 3 of the file, "h3" the hint 3, "old" what the grid held.
-struct ImportCase {
-    std::string name;
-    std::string content;
-    int words;
-    Lines rowWords;
-    Lines rowHints;
-};
-
-std::vector<ImportCase> ImportCases() {
-    auto file = [](int words, int hints, int missingHint = 0) {
-        std::string content;
-        for (int k = 1; k <= words; ++k)
-            content += "\"w" + std::to_string(k) + "\"\r\n";
-        for (int k = 1; k <= hints + (missingHint ? 1 : 0); ++k) {
-            if (k != missingHint)
-                content += "\"h" + std::to_string(k) + "\"\r\n";
-        }
-        return content;
-    };
-    auto names = [](const char* prefix, int from, int to) {
-        Lines list;
-        for (int k = from; k <= to; ++k)
-            list.push_back(prefix + std::to_string(k));
-        return list;
-    };
-    auto old = [](int count) { return Lines(std::size_t(count), "old"); };
-    auto join = [](Lines a, const Lines& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
-    return {
-        {"30 words and hints", file(30, 30), 30, join(names("w", 1, 30), old(10)),
-         join(names("h", 1, 30), old(10))},
-        {"25 words into a full grid", file(25, 25), 25, join(names("w", 1, 25), old(15)),
-         join(names("h", 1, 25), old(15))},
-        {"25 lines", file(25, 0), 12, join(names("w", 1, 12), old(28)),
-         join(names("w", 13, 24), old(28))},
-        {"27 lines", file(27, 0), 14, join(names("w", 1, 14), old(26)),
-         join(join(names("w", 15, 27), {""}), old(26))},
-        {"30 words, hint 7 missing", file(30, 29, 7), 30, join(names("w", 1, 30), old(10)),
-         join(join(join(names("h", 1, 6), names("h", 8, 30)), {""}), old(10))},
-        {"29 words, a hint missing", file(29, 28), 28, join(names("w", 1, 28), old(12)),
-         join(join({"w29"}, names("h", 1, 27)), old(12))},
-        {"one line", "\"alone\"\r\n", 0, old(40), old(40)},
-        {"empty file", "", 0, old(40), old(40)},
-        {"only empty lines", "\r\n\r\n\r\n\"a\"\r\n\r\n", 0, old(40), old(40)},
-        {"bare LF: one line", "\"w1\"\n\"h1\"\n", 0, old(40), old(40)},
-    };
-}
+using datafilecases::ImportCase;
 
 class Ver2Import : public DataFiles, public testing::WithParamInterface<ImportCase> {};
 
 TEST_P(Ver2Import, StoresNWordsAndHints) {
     const FilePath path = Path("import.tmw");
     WriteRaw(path, GetParam().content);
-    WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
-        grid.Words[row] = "old";
-        grid.Hints[row] = "old";
-    }
+    WordGrid grid = datafilecases::GridBeforeImport();
     EXPECT_EQ(ImportVer2File(path, grid), GetParam().words);
-    for (int row = 1; row <= WordRows; ++row) {
-        EXPECT_EQ(grid.Words[row], GetParam().rowWords[row - 1]) << "word of row " << row;
-        EXPECT_EQ(grid.Hints[row], GetParam().rowHints[row - 1]) << "hint of row " << row;
-    }
+    EXPECT_EQ(grid, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFiles, Ver2Import, testing::ValuesIn(ImportCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(DataFiles, Ver2Import, testing::ValuesIn(datafilecases::ImportCases()),
+                         CaseName());
 
 struct TextCase {
     std::string name;
@@ -428,11 +344,11 @@ std::vector<ErrorCase> ErrorCases() {
     std::vector<ErrorCase> cases;
     for (const std::string command : {"open", "import", "save"}) {
         if (command != "save")
-            cases.push_back({command + " a missing file", command, "missing.tmd", NotFound});
+            cases.push_back({command + " a missing file", command, "missing.tmd", kNotFound});
         cases.push_back(
-            {command + " in a missing folder", command, "no-such-folder/list.tmd", BadName});
-        cases.push_back({command + " below a file", command, "plain.txt/list.tmd", BadName});
-        cases.push_back({command + " a directory", command, "folder.tmd", Denied});
+            {command + " in a missing folder", command, "no-such-folder/list.tmd", kBadName});
+        cases.push_back({command + " below a file", command, "plain.txt/list.tmd", kBadName});
+        cases.push_back({command + " a directory", command, "folder.tmd", kDenied});
     }
     return cases;
 }
@@ -478,26 +394,26 @@ TEST_P(ErrorMapping, GivesTheProgramsCodes) {
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, ErrorMapping,
 #ifdef _WIN32
-                         testing::Values(MappingCase{"file not found", 2, false, NotFound},
-                                         MappingCase{"path not found", 3, false, BadName},
-                                         MappingCase{"too many open files", 4, false, TooMany},
-                                         MappingCase{"access denied", 5, false, Denied},
-                                         MappingCase{"disk full", 112, false, DiskFull},
+                         testing::Values(MappingCase{"file not found", 2, false, kNotFound},
+                                         MappingCase{"path not found", 3, false, kBadName},
+                                         MappingCase{"too many open files", 4, false, kTooMany},
+                                         MappingCase{"access denied", 5, false, kDenied},
+                                         MappingCase{"disk full", 112, false, kDiskFull},
                                          MappingCase{"sharing violation", 32, false,
                                                      "I/O \xB4\xD7\xB0 (32)"}),
 #else
                          testing::Values(
-                             MappingCase{"ENOENT", ENOENT, false, NotFound},
-                             MappingCase{"ENOENT, folder missing", ENOENT, true, BadName},
-                             MappingCase{"ENOTDIR", ENOTDIR, false, BadName},
-                             MappingCase{"EMFILE", EMFILE, false, TooMany},
-                             MappingCase{"ENFILE", ENFILE, false, TooMany},
-                             MappingCase{"EACCES", EACCES, false, Denied},
-                             MappingCase{"EPERM", EPERM, false, Denied},
-                             MappingCase{"EROFS", EROFS, false, Denied},
-                             MappingCase{"EISDIR", EISDIR, false, Denied},
-                             MappingCase{"ENOSPC", ENOSPC, false, DiskFull},
-                             MappingCase{"EDQUOT", EDQUOT, false, DiskFull},
+                             MappingCase{"ENOENT", ENOENT, false, kNotFound},
+                             MappingCase{"ENOENT, folder missing", ENOENT, true, kBadName},
+                             MappingCase{"ENOTDIR", ENOTDIR, false, kBadName},
+                             MappingCase{"EMFILE", EMFILE, false, kTooMany},
+                             MappingCase{"ENFILE", ENFILE, false, kTooMany},
+                             MappingCase{"EACCES", EACCES, false, kDenied},
+                             MappingCase{"EPERM", EPERM, false, kDenied},
+                             MappingCase{"EROFS", EROFS, false, kDenied},
+                             MappingCase{"EISDIR", EISDIR, false, kDenied},
+                             MappingCase{"ENOSPC", ENOSPC, false, kDiskFull},
+                             MappingCase{"EDQUOT", EDQUOT, false, kDiskFull},
                              MappingCase{"EIO", EIO, false, "I/O \xB4\xD7\xB0 (1117)"},
                              MappingCase{"ENAMETOOLONG", ENAMETOOLONG, false,
                                          "I/O \xB4\xD7\xB0 (206)"},
@@ -517,8 +433,8 @@ TEST_F(DataFiles, FailedSaveKeepsTheEarlierFile) {
     huge.Hints[3] = Bytes(1 << 20, 'z');
     for (const WordGrid& grid : {NumberedGrid("new"), huge}) {
         {
-            WriteFaultScope diskFull(DiskFullError);
-            EXPECT_EQ(RaisedMessage([&] { WriteDataFile(path, grid); }), DiskFull);
+            WriteFaultScope diskFull(kDiskFullError);
+            EXPECT_EQ(RaisedMessage([&] { WriteDataFile(path, grid); }), kDiskFull);
         }
         EXPECT_EQ(ReadRaw(path), before);
         // Nothing is left behind: the temporary file went with the failed save.
@@ -544,7 +460,7 @@ TEST_F(DataFiles, FailedImportLeavesTheGrid) {
     // A file that is there but cannot be read as a file (a directory) leaves the grid whole.
     std::filesystem::create_directory(Path("import-dir.tmw").Native());
     WordGrid grid = NumberedGrid("keep");
-    EXPECT_EQ(RaisedMessage([&] { ImportVer2File(Path("import-dir.tmw"), grid); }), Denied);
+    EXPECT_EQ(RaisedMessage([&] { ImportVer2File(Path("import-dir.tmw"), grid); }), kDenied);
     EXPECT_EQ(grid, NumberedGrid("keep"));
 }
 
@@ -620,7 +536,7 @@ TEST_F(DataFiles, SampleLists) {
     const WordGrid grid = ReadDataFile(tmd);
     std::set<Bytes> words;
     int count = 0;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         const Bytes& word = grid.Words[row];
         if (word.empty()) {
             EXPECT_TRUE(grid.Hints[row].empty()) << "row " << row;

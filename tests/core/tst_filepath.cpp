@@ -3,8 +3,8 @@
 // the error box, with "?" where CP932 has no code, and files opened by the system's own name
 // whatever CP932 can spell.
 
-#include "core/words/DataFiles.h"
 #include "core/files/FilePath.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/CoreFixtures.h"
 
 #include <filesystem>
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FilePath, DisplayTextIsTheWholePathInCp932) {
     const std::filesystem::path native = std::filesystem::path(u8"効果音") / u8"é" / "pinpon.wav";
-    const Bytes separator(1, FilePath::Separator);
+    const Bytes separator(1, FilePath::kSeparator);
     EXPECT_EQ(FilePath(native).DisplayText(),
               "効果音"_sj + separator + "?" + separator + "pinpon.wav");
 }

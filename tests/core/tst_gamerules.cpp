@@ -65,19 +65,19 @@ WordGrid Table(int count, bool hinted = true) {
 GameRules Board() {
     GameRules rules;
     rules.GameState = Playing;
-    for (int k = 1; k <= CellCount; ++k) {
+    for (int k = 1; k <= kCellCount; ++k) {
         rules.CellWords[k] = "c" + std::to_string(k);
         rules.CellHints[k] = "hint" + std::to_string(k);
         rules.CellMarks[k] = 0;
     }
-    rules.CellWords[FreeCell] = "Tango Masu";
-    rules.CellHints[FreeCell].clear();
-    rules.CellMarks[FreeCell] = 1;
+    rules.CellWords[kFreeCell] = "Tango Masu";
+    rules.CellHints[kFreeCell].clear();
+    rules.CellMarks[kFreeCell] = 1;
     return rules;
 }
 
 // The twelve lines, written out cell by cell.
-const std::vector<std::vector<int>> Lines = {
+const std::vector<std::vector<int>> kLines = {
     {1, 2, 3, 4, 5},      {6, 7, 8, 9, 10},    {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20},
     {21, 22, 23, 24, 25}, {1, 6, 11, 16, 21},  {2, 7, 12, 17, 22},   {3, 8, 13, 18, 23},
     {4, 9, 14, 19, 24},   {5, 10, 15, 20, 25}, {1, 7, 13, 19, 25},   {5, 9, 13, 17, 21},
@@ -85,7 +85,7 @@ const std::vector<std::vector<int>> Lines = {
 
 std::vector<int> ExpectedSums(const GameRules& rules) {
     std::vector<int> sums;
-    for (const auto& line : Lines) {
+    for (const auto& line : kLines) {
         int sum = 0;
         for (int k : line)
             sum += rules.CellMarks[k];
@@ -125,7 +125,7 @@ TEST_P(DistinctDrawTable, FillsDistinctNumbers) {
     const int n = GetParam().n;
     RandomGenerator random;
     random.Seed(GetParam().seed);
-    OneBased<int, CellCount> positions;
+    OneBased<int, kCellCount> positions;
     DistinctDraw(positions, m, n, random);
     std::set<int> seen;
     for (int p = 1; p <= m; ++p) {
@@ -133,13 +133,13 @@ TEST_P(DistinctDrawTable, FillsDistinctNumbers) {
         seen.insert(positions[p]);
     }
     EXPECT_EQ(int(seen.size()), m);
-    for (int p = m + 1; p <= CellCount; ++p)
+    for (int p = m + 1; p <= kCellCount; ++p)
         EXPECT_EQ(positions[p], 0); // positions past m are not touched
 
     // The same seed replays the same draw.
     RandomGenerator again;
     again.Seed(GetParam().seed);
-    OneBased<int, CellCount> replay;
+    OneBased<int, kCellCount> replay;
     DistinctDraw(replay, m, n, again);
     EXPECT_TRUE(replay == positions);
 }
@@ -150,7 +150,7 @@ TEST(GameRules, DistinctDrawRedrawsOnlyTheClashingPosition) {
     // Position 2 clashes once, position 3 twice; each clash costs exactly one more draw of that
     // position, and earlier positions stay.
     ScriptedGenerator random({4, 4, 1, 1, 4, 0, 2});
-    OneBased<int, CellCount> positions;
+    OneBased<int, kCellCount> positions;
     DistinctDraw(positions, 4, 5, random);
     EXPECT_EQ(positions[1], 5);
     EXPECT_EQ(positions[2], 2);
@@ -180,7 +180,7 @@ class NewGame : public testing::TestWithParam<BoardCase> {};
 
 TEST_P(NewGame, LaysOutDistinctRowsAndTheFreeCentre) {
     const int wordCount = GetParam().wordCount;
-    const WordGrid table = Table(WordRows);
+    const WordGrid table = Table(kWordRows);
     GameRules rules;
     // What an earlier game left behind.
     rules.GameState = Bingo;
@@ -193,27 +193,27 @@ TEST_P(NewGame, LaysOutDistinctRowsAndTheFreeCentre) {
     EXPECT_EQ(rules.GameState, int(Playing));
     EXPECT_EQ(rules.AttemptCount, 0u);
     std::set<int> rows;
-    for (int k = 1; k <= CellCount; ++k) {
+    for (int k = 1; k <= kCellCount; ++k) {
         const int row = rules.DrawPositions[k];
         EXPECT_TRUE(row >= 1 && row <= wordCount);
         rows.insert(row);
-        if (k == FreeCell)
+        if (k == kFreeCell)
             continue;
         EXPECT_EQ(int(rules.CellMarks[k]), 0);
         EXPECT_EQ(rules.CellWords[k], table.Words[row]);
         EXPECT_EQ(rules.CellHints[k], table.Hints[row]);
     }
-    EXPECT_EQ(int(rows.size()), CellCount);
-    EXPECT_EQ(rules.CellWords[FreeCell], Bytes("Tango Masu"));
-    EXPECT_TRUE(rules.CellHints[FreeCell].empty());
-    EXPECT_EQ(int(rules.CellMarks[FreeCell]), 1);
+    EXPECT_EQ(int(rows.size()), kCellCount);
+    EXPECT_EQ(rules.CellWords[kFreeCell], Bytes("Tango Masu"));
+    EXPECT_TRUE(rules.CellHints[kFreeCell].empty());
+    EXPECT_EQ(int(rules.CellMarks[kFreeCell]), 1);
 
     // The row drawn for the centre is placed nowhere; every other drawn row once.
-    const Bytes centreRowWord = table.Words[rules.DrawPositions[FreeCell]];
+    const Bytes centreRowWord = table.Words[rules.DrawPositions[kFreeCell]];
     std::multiset<Bytes> placed(rules.CellWords.begin(), rules.CellWords.end());
     EXPECT_EQ(int(placed.count(centreRowWord)), 0);
-    EXPECT_EQ(int(placed.size()), CellCount);
-    EXPECT_EQ(int(std::set<Bytes>(placed.begin(), placed.end()).size()), CellCount);
+    EXPECT_EQ(int(placed.size()), kCellCount);
+    EXPECT_EQ(int(std::set<Bytes>(placed.begin(), placed.end()).size()), kCellCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameRules, NewGame, testing::ValuesIn(BoardCases()), CaseName());
@@ -542,7 +542,7 @@ TEST_P(HintWalk, ListsTheHintsOfHiddenCellsInWalkOrder) {
     for (int k : GetParam().revealed)
         base.CellMarks[k] = 1;
     std::set<int> candidates;
-    for (int k = 1; k <= CellCount; ++k)
+    for (int k = 1; k <= kCellCount; ++k)
         if (base.CellMarks[k] == 0 && !base.CellHints[k].empty())
             candidates.insert(k);
     ASSERT_EQ(int(candidates.size()), hintedHidden);
@@ -563,10 +563,10 @@ TEST_P(HintWalk, ListsTheHintsOfHiddenCellsInWalkOrder) {
 
         // One cell number is left out of each walk of 24.
         std::set<int> walked(rules.DrawPositions.begin(), rules.DrawPositions.end() - 1);
-        EXPECT_EQ(int(walked.size()), CellCount - 1);
-        EXPECT_TRUE(*walked.begin() >= 1 && *walked.rbegin() <= CellCount);
+        EXPECT_EQ(int(walked.size()), kCellCount - 1);
+        EXPECT_TRUE(*walked.begin() >= 1 && *walked.rbegin() <= kCellCount);
         int leftOut = 0;
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             if (!walked.count(k))
                 leftOut = k;
         (candidates.count(leftOut) ? sawCandidateLeftOut : sawOtherLeftOut) = true;
@@ -574,18 +574,18 @@ TEST_P(HintWalk, ListsTheHintsOfHiddenCellsInWalkOrder) {
         // The lines are the hints of the walked candidates, in walk order, at most nine; the
         // lines after them are empty.
         std::vector<Bytes> expected;
-        for (int j = 1; j <= CellCount - 1 && int(expected.size()) < HintLines; ++j)
+        for (int j = 1; j <= kCellCount - 1 && int(expected.size()) < kHintLines; ++j)
             if (candidates.count(rules.DrawPositions[j]))
                 expected.push_back(base.CellHints[rules.DrawPositions[j]]);
         const int reachable = hintedHidden - (candidates.count(leftOut) ? 1 : 0);
-        EXPECT_EQ(int(expected.size()), std::min(HintLines, reachable));
-        for (int line = 1; line <= HintLines; ++line) {
+        EXPECT_EQ(int(expected.size()), std::min(kHintLines, reachable));
+        for (int line = 1; line <= kHintLines; ++line) {
             const Bytes want = line <= int(expected.size()) ? expected[line - 1] : Bytes();
             EXPECT_EQ(lines[line], want) << "seed " << seed << " line " << line;
         }
         selections.insert(std::vector<Bytes>(lines.begin(), lines.end()));
     }
-    if (hintedHidden > 0 && hintedHidden < CellCount - 1) {
+    if (hintedHidden > 0 && hintedHidden < kCellCount - 1) {
         EXPECT_TRUE(sawCandidateLeftOut && sawOtherLeftOut);
     }
     if (hintedHidden >= 2) {
@@ -632,12 +632,12 @@ TEST(GameRules, HintWalkDrawsTwentyFourCellNumbers) {
     const auto lines = rules.Hints(random);
     EXPECT_EQ(random.left(), std::size_t(0));
     const std::vector<int> listed = {25, 24, 23, 21, 19, 18, 17, 16, 15};
-    for (int line = 1; line <= HintLines; ++line)
+    for (int line = 1; line <= kHintLines; ++line)
         EXPECT_EQ(lines[line], "hint" + std::to_string(listed[line - 1]));
 
     // Cell 1, left out, holds the only hint: nothing is listed.
     GameRules lone = Board();
-    for (int k = 2; k <= CellCount; ++k)
+    for (int k = 2; k <= kCellCount; ++k)
         lone.CellHints[k].clear();
     ScriptedGenerator again(draws);
     for (const Bytes& line : lone.Hints(again))

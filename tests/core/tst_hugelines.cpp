@@ -3,8 +3,8 @@
 // not fails with the error Windows gives and changes nothing. A program of its own, so that
 // no earlier test has left freed memory behind that a limit on new memory would not see.
 
-#include "core/words/DataFiles.h"
 #include "core/files/PlatformError.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/CoreFixtures.h"
 
 #include <cstdio>
@@ -13,8 +13,9 @@
 #include <string>
 
 #ifndef _WIN32
+#include "tests/support/ChildProcess.h"
+
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -34,81 +35,79 @@ namespace {
 // pages that are reserved and not yet touched.
 #if !defined(_WIN32) && !defined(TANGOMASU_ASAN)
 int RunWithMemoryRoom(std::size_t room, const std::function<int()>& step) {
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
+    return RunInChild([&] {
         long pages = 0;
         FILE* statm = std::fopen("/proc/self/statm", "r");
         if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
-            _exit(100);
+            return 100;
         std::fclose(statm);
         const auto now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
         const rlimit limit{now + room, now + room};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(101);
-        _exit(step());
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+            return 101;
+        return step();
+    });
+}
+#else
+// Never called: HugeLine skips every test here.
+int RunWithMemoryRoom(std::size_t, const std::function<int()>&) {
+    return -1;
 }
 #endif
 
 // An open and an import of one huge line.
 class HugeLine : public testing::TestWithParam<bool> {
 protected:
+    static constexpr std::size_t kSize = 64u << 20;
+
+    void SetUp() override {
+#if defined(_WIN32) || defined(TANGOMASU_ASAN)
+        GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
+                        "shadow memory)";
+#endif
+    }
+
     ScratchFolder dir_;
-    FilePath Path(std::string_view name) const { return dir_.Path(name); }
+    FilePath Path(std::string_view name) const {
+        return dir_.Path(name);
+    }
 };
 
 // A word list of one line of 64 MB opens where there is room for it and half as much again:
 // it is never held twice.
 TEST_P(HugeLine, ThatFitsInMemoryOnceOpens) {
-#if defined(_WIN32) || defined(TANGOMASU_ASAN)
-    GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
-                    "shadow memory)";
-#else
     const bool import = GetParam();
-    constexpr std::size_t Size = 64u << 20;
-    std::string content(Size, 'q');
+    std::string content(kSize, 'q');
     content[0] = '"';
     content.replace(content.size() - 8, 8, "\"\r\n\"h\"\r\n");
     const FilePath path = Path("fits.tmw");
     WriteRaw(path, content);
     content = std::string();
-    const int result = RunWithMemoryRoom(Size + Size / 2, [&] {
+    const int result = RunWithMemoryRoom(kSize + kSize / 2, [&] {
         try {
             WordGrid grid;
             if (import) {
                 ImportVer2File(path, grid);
-                return grid.Words[1].size() == Size - 7 - 2 && grid.Hints[1] == "h" ? 0 : 2;
+                return grid.Words[1].size() == kSize - 7 - 2 && grid.Hints[1] == "h" ? 0 : 2;
             }
             grid = ReadDataFile(path);
-            return grid.Words[1].size() == Size - 7 && grid.Words[2] == "\"h\"" ? 0 : 2;
+            return grid.Words[1].size() == kSize - 7 && grid.Words[2] == "\"h\"" ? 0 : 2;
         } catch (const PlatformError& error) {
             std::fprintf(stderr, "raised: %s\n", error.what());
             return 1;
         }
     });
     EXPECT_EQ(result, 0);
-#endif
 }
 
 // A file larger than the memory left: the error Windows gives for it, and the grid as it was.
 TEST_P(HugeLine, TooLargeForMemoryFailsCleanly) {
-#if defined(_WIN32) || defined(TANGOMASU_ASAN)
-    GTEST_SKIP() << "needs an address-space limit (POSIX, and not under AddressSanitizer's "
-                    "shadow memory)";
-#else
     const bool import = GetParam();
-    constexpr std::size_t Size = 64u << 20;
     const FilePath path = Path("too-large.tmw");
     WriteRaw(path, "");
-    std::filesystem::resize_file(path.Native(), Size); // NUL bytes, one line, no disk used
+    std::filesystem::resize_file(path.Native(), kSize); // NUL bytes, one line, no disk used
     const WordGrid before = NumberedGrid("kept");
-    const int result = RunWithMemoryRoom(Size / 2, [&] {
+    const int result = RunWithMemoryRoom(kSize / 2, [&] {
         WordGrid grid = before;
         try {
             if (import)
@@ -123,7 +122,6 @@ TEST_P(HugeLine, TooLargeForMemoryFailsCleanly) {
         return 2; // read in less room than its size
     });
     EXPECT_EQ(result, 0);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, HugeLine, testing::Values(false, true),

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The cue table, the play rule and the set-up of the five players, through the recording
-// stand-in for the media player (tests/support/RecordingPlayer.h): every Open, Stop, Rewind and Play
-// lands in one log.
+// stand-in for the media player (tests/support/RecordingPlayer.h): every Open, Stop, Rewind and
+// Play lands in one log.
 
 #include "core/game/SoundCues.h"
 #include "core/text/Text.h"
-#include "tests/support/RecordingPlayer.h"
 #include "tests/support/CoreFixtures.h"
+#include "tests/support/RecordingPlayer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -295,7 +295,7 @@ TEST_P(SoundFolder, OpensByTheSystemsOwnName) {
     EXPECT_EQ(cues.SoundDir.Native(), Joined(here, ""));
     ASSERT_EQ(recorder.opened.size(), 5u);
     EXPECT_EQ(recorder.opened[1], Joined(here, "boo.wav"));
-    const Bytes separator(1, FilePath::Separator);
+    const Bytes separator(1, FilePath::kSeparator);
     const Bytes shown = FilePath(here.parent_path()).DisplayText() + separator + GetParam().shown +
                         separator + "boo.wav (gone)";
     EXPECT_TRUE(message.ends_with("\n" + shown)) << ShownBytes(message);

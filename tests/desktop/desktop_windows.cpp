@@ -10,24 +10,41 @@
 // the server would forget it when the client that set it disconnects). Exit 77 (skipped)
 // when Xvfb is not installed, unless TANGOMASU_DISPLAY_REQUIRED is set. With
 // TANGOMASU_WINDOW_MANAGER naming one (openbox), that window manager frames the windows and
-// keeps its own work area, and the test reads what it offers on each window.
+// keeps its own work area, and the test reads what it offers on each window. With
+// TANGOMASU_INPUT_METHOD=ibus the test starts its own session bus and IBus with Anthy, leaves
+// QT_IM_MODULE to the program's own choice, and types Japanese into the data dialog's grid
+// through the X server's keyboard (xdotool), as a person types it.
 
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
+#include "ui/desktop/DisplayPlatform.h"
 #include "ui/widgets/AboutBox.h"
-#include "ui/Application.h"
 #include "ui/widgets/MessageBoxes.h"
-#include "ui/QtText.h"
+#include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
+#include "tests/support/ByteFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
 #include "tests/support/testsupport.h"
 
 #include <QDialogButtonBox>
+#include <QHash>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +57,7 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1024, ScreenHeight = 768, PanelHeight = 24;
-
-QString Sj(const char* utf8) {
-    return toQString(operator""_sj(utf8, std::strlen(utf8)));
-}
+constexpr int kScreenWidth = 1024, kScreenHeight = 768, kPanelHeight = 24;
 
 // --- The private X server ---
 
@@ -79,7 +92,7 @@ XServer StartXvfb() {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen =
-            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
@@ -112,12 +125,12 @@ void StopXvfb(XServer& server) {
 
 // --- A window manager in the private X server ---
 
-// Starts `program` (a window manager taking Openbox's and Metacity's options) on the display.
+// Starts `program` (a window manager: Openbox, KWin, Metacity, Xfwm4) on the display.
 pid_t StartWindowManager(const char* program, const char* display) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", display, 1);
-        execlp(program, program, "--sm-disable", static_cast<char*>(nullptr));
+        execlp(program, program, "--replace", static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -128,6 +141,112 @@ void StopWindowManager(pid_t& pid) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         pid = -1;
+    }
+}
+
+// --- A session bus and IBus with Anthy ---
+
+struct IbusSession {
+    pid_t bus = -1;     // dbus-daemon
+    pid_t ibus = -1;    // ibus-daemon, leader of its own process group (its engines with it)
+    QTemporaryDir home; // the session's own home: IBus writes its address and cache there
+};
+
+// Starts a session bus and returns its address (empty on failure).
+std::string StartSessionBus(pid_t& pid) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = "--print-address=" + std::to_string(fds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string address;
+    pollfd wait{fds[0], POLLIN, 0};
+    while (address.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
+        char chunk[256];
+        const ssize_t got = read(fds[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        address.append(chunk, std::size_t(got));
+    }
+    close(fds[0]);
+    if (const auto end = address.find('\n'); end != std::string::npos)
+        address.resize(end);
+    return address;
+}
+
+// The IBus engine in use, as `ibus engine` names it.
+std::string IbusEngine() {
+    std::string engine;
+    if (FILE* out = popen("ibus engine 2>/dev/null", "r")) {
+        char line[128];
+        if (std::fgets(line, sizeof line, out))
+            engine = line;
+        pclose(out);
+    }
+    while (!engine.empty() && (engine.back() == '\n' || engine.back() == ' '))
+        engine.pop_back();
+    return engine;
+}
+
+// IBus composing with Anthy in the private X server; false when it does not get there.
+bool StartIbus(IbusSession& session, const char* display) {
+    if (!session.home.isValid())
+        return false;
+    setenv("HOME", session.home.path().toLocal8Bit().constData(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    // No dconf: the settings are a file of the session's own, in which Anthy starts in
+    // hiragana (its default is Latin letters, switched by a key a person would press).
+    const QString settings = session.home.filePath(".config/glib-2.0/settings");
+    QFile keyfile(settings + "/keyfile");
+    if (!QDir().mkpath(settings) || !keyfile.open(QIODevice::WriteOnly) ||
+        keyfile.write("[org/freedesktop/ibus/engine/anthy/common]\ninput-mode=0\n") < 0)
+        return false;
+    keyfile.close();
+    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    const std::string bus = StartSessionBus(session.bus);
+    if (bus.empty())
+        return false;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    setenv("DISPLAY", display, 1);
+    unsetenv("WAYLAND_DISPLAY");
+    session.ibus = fork();
+    if (session.ibus == 0) {
+        setpgid(0, 0);
+        // Anthy's engine is a Python program run as "python3": Debian's own, which has its
+        // bindings, not another one earlier on PATH.
+        const std::string path = std::string("/usr/bin:/bin:") + std::getenv("PATH");
+        setenv("PATH", path.c_str(), 1);
+        execlp("ibus-daemon", "ibus-daemon", "--panel=disable", "--emoji-extension=disable",
+               "--config=disable", "--cache=refresh", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(session.ibus, session.ibus);
+    for (int tries = 0; tries < 150; ++tries) {
+        if (std::system("ibus engine anthy >/dev/null 2>&1") >= 0 && IbusEngine() == "anthy")
+            return true;
+        usleep(200000);
+    }
+    return false;
+}
+
+void StopInputMethodSession(IbusSession& session) {
+    if (session.ibus > 0) {
+        kill(-session.ibus, SIGTERM);
+        waitpid(session.ibus, nullptr, 0);
+        session.ibus = -1;
+    }
+    if (session.bus > 0) {
+        kill(session.bus, SIGTERM);
+        waitpid(session.bus, nullptr, 0);
+        session.bus = -1;
     }
 }
 
@@ -214,7 +333,7 @@ bool SetWorkArea(const char* display) {
         return false;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const quint32 area[4] = {0, PanelHeight, ScreenWidth, ScreenHeight - PanelHeight};
+    const quint32 area[4] = {0, kPanelHeight, kScreenWidth, kScreenHeight - kPanelHeight};
     const xcb_atom_t workArea = Atom(c, "_NET_WORKAREA");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, workArea, XCB_ATOM_CARDINAL, 32, 4,
                         area);
@@ -278,6 +397,111 @@ QStringList OfferedActions(QWidget* window) {
     return actions;
 }
 
+// Runs xdotool on the test's display and lets events flow until it has done.
+void XdoTool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY(xdotool.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(xdotool.exitCode(), 0);
+}
+
+// The client geometry a window has when it is first exposed, and whether the window manager
+// can tell a frame before the map (it answers _NET_REQUEST_FRAME_EXTENTS).
+struct FirstExposure : QObject {
+    explicit FirstExposure(QWidget* window) : window_(window) {
+        window->windowHandle()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !seen && window_->windowHandle()->isExposed()) {
+            seen = true;
+            geometry = window_->geometry();
+            xcb_connection_t* c = xcb_connect(Display(), nullptr);
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            xcb_disconnect(c);
+            frameKnown =
+                AtomNames(Display(), root, "_NET_SUPPORTED").contains("_NET_REQUEST_FRAME_EXTENTS");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QWidget* window_;
+    bool seen = false;
+    bool frameKnown = false;
+    QRect geometry;
+};
+
+// --- Contrast ---
+
+double Luminance(QColor c) {
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(QColor a, QColor b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of a widget's picture has inside its border: what its text stands on.
+QColor Background(QWidget* widget) {
+    const QImage picture = widget->grab().toImage();
+    const int margin = picture.width() > 16 && picture.height() > 16 ? 4 : 0;
+    QHash<QRgb, int> counts;
+    for (int y = margin; y < picture.height() - margin; ++y)
+        for (int x = margin; x < picture.width() - margin; ++x)
+            ++counts[picture.pixel(x, y) & 0xFFFFFFu];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best)
+            best = it.value(), most = it.key();
+    return QColor(most);
+}
+
+// Every shown text of `window` against what it stands on (WCAG's contrast ratio), those
+// below 4.5:1 listed; `lowest` gets the lowest ratio seen.
+QStringList LowContrastTexts(QWidget* window, double& lowest) {
+    QStringList low;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        QString text;
+        QPalette::ColorRole role = widget->foregroundRole();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            text = edit->text(), role = QPalette::Text;
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            text = memo->toPlainText(), role = QPalette::Text;
+        else if (auto* menu = qobject_cast<QMenuBar*>(widget))
+            text = menu->actions().isEmpty() ? QString() : menu->actions().first()->text();
+        if (text.trimmed().isEmpty() || !widget->isVisible() || widget->width() < 4)
+            continue;
+        QWidget* surface = qobject_cast<QPlainTextEdit*>(widget)
+                               ? static_cast<QPlainTextEdit*>(widget)->viewport()
+                               : widget;
+        const double ratio = Contrast(widget->palette().color(role), Background(surface));
+        // The reach banner's yellow on red is the layout's own, light style or dark (3.72:1):
+        // reported, not counted.
+        if (widget->parentWidget() && widget->parentWidget()->objectName() == "Panel28") {
+            qInfo("the reach banner's own colours: %.2f:1", ratio);
+            continue;
+        }
+        lowest = std::min(lowest, ratio);
+        if (ratio < 4.5)
+            low << QStringLiteral("%1 \"%2\" %3:1 (%4 on %5)")
+                       .arg(widget->objectName(), text.left(12))
+                       .arg(ratio, 0, 'f', 2)
+                       .arg(widget->palette().color(role).name(), Background(surface).name());
+    }
+    return low;
+}
+
 // Where the rule puts a window: centred on the screen, its corner inside the work area.
 QPoint ExpectedPlace(const QScreen* screen, QSize outer) {
     const QRect whole = screen->geometry(), available = screen->availableGeometry();
@@ -299,6 +523,23 @@ class TestDesktopWindows : public QObject {
         Application().MainForm = window_;
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+
+    // The modal window `command` opens stands where the placement rule puts it, with the
+    // frame hints of a fixed dialog; it is closed again.
+    void CheckModalPlace(QAction* command) {
+        QPoint at, expected;
+        QString hints;
+        WhenModalAppears([&](QWidget* modal) {
+            QTest::qWait(50);
+            at = modal->frameGeometry().topLeft();
+            expected = ExpectedPlace(modal->screen(), modal->frameGeometry().size());
+            hints = FixedFrameProblems(modal);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        command->trigger();
+        QCOMPARE(at, expected);
+        QVERIFY2(hints.isEmpty(), qPrintable(hints));
     }
 
 private slots:
@@ -375,33 +616,108 @@ private slots:
               window_->frameGeometry().height(), window_->frameGeometry().x(),
               window_->frameGeometry().y());
     }
-    void dataDialogPlace() {
-        QPoint at, expected;
-        QString hints;
-        WhenModalAppears([&](QWidget* dialog) {
-            QTest::qWait(50);
-            at = dialog->frameGeometry().topLeft();
-            expected = ExpectedPlace(dialog->screen(), dialog->frameGeometry().size());
-            hints = FixedFrameProblems(dialog);
-            static_cast<QDialog*>(dialog)->reject();
-        });
-        window_->New1->trigger();
-        QCOMPARE(at, expected);
-        QVERIFY2(hints.isEmpty(), qPrintable(hints));
+    void dataDialogPlace() { CheckModalPlace(window_->New1); }
+    void aboutBoxPlace() { CheckModalPlace(window_->About1); }
+
+    // The layout's client area whatever frame the window manager draws: on the game screen
+    // with the hint list shown, nothing scrolls and nothing is cut; the size and place the
+    // window has when it is first mapped are those it keeps, where the window manager can
+    // tell its frame before; the frame stands centred as a whole.
+    void gameScreenFitsTheFrame() {
+        delete window_;
+        window_ = new TTangomasuMain([] { return std::make_unique<SilentPlayer>(); });
+        Application().MainForm = window_;
+        window_->winId();
+        FirstExposure first(window_);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        QTRY_VERIFY(first.seen);
+        // The game screen with the hint list, the most the window ever shows at once.
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 window_->Image1, window_->Memo1, window_->Edit1, window_->BitBtn1,
+                 window_->BitBtn2, window_->BitBtn3, static_cast<QWidget*>(window_->Panel27()),
+                 static_cast<QWidget*>(window_->Panel28())})
+            control->show();
+        window_->Image3->hide();
+        for (int k = 1; k <= kCellCount; ++k)
+            window_->CellPanels[k]->show();
+        QTest::qWait(1000); // whatever the window manager does later, it has done by now
+        auto* area = window_->findChild<QScrollArea*>("ClientArea");
+        QVERIFY(area);
+        const QRect frame = window_->frameGeometry(), client = window_->geometry();
+        qInfo("window manager %s: frame %d,%d,%d,%d (left, top, right, bottom); client "
+              "%dx%d at %d,%d; outer %dx%d at %d,%d; menu bar %d; at the first map %dx%d "
+              "at %d,%d",
+              qgetenv("TANGOMASU_WINDOW_MANAGER").constData(), client.left() - frame.left(),
+              client.top() - frame.top(), frame.right() - client.right(),
+              frame.bottom() - client.bottom(), client.width(), client.height(), client.x(),
+              client.y(), frame.width(), frame.height(), frame.x(), frame.y(),
+              window_->MainMenu1->height(), first.geometry.width(), first.geometry.height(),
+              first.geometry.x(), first.geometry.y());
+        const QRect available = window_->screen()->availableGeometry();
+        const bool room = available.width() >= frame.width() + 1 &&
+                          available.height() >= 434 + window_->MainMenu1->height() +
+                                                    (frame.height() - client.height());
+        if (room) {
+            QCOMPARE(QSize(area->width(), area->height() + window_->StatusBar1->height()),
+                     QSize(632, 434));
+            QVERIFY2(!area->horizontalScrollBar()->isVisible() &&
+                         !area->verticalScrollBar()->isVisible(),
+                     "the game screen scrolls");
+        } else {
+            // Too large for the screen: the window takes the room there is, and every control
+            // is reached by scrolling.
+            QVERIFY(available.contains(frame));
+            QVERIFY(area->verticalScrollBar()->isVisible() ||
+                    area->horizontalScrollBar()->isVisible());
+            QVERIFY(window_->StatusBar1->isVisible());
+        }
+        QCOMPARE(frame.topLeft(), ExpectedPlace(window_->screen(), frame.size()));
+        if (first.frameKnown)
+            QCOMPARE(first.geometry, client);
     }
-    void aboutBoxPlace() {
-        QPoint at, expected;
-        QString hints;
+
+    // Under a dark desktop style (GTK_THEME=Adwaita:dark, with Qt's GTK theme module
+    // installed) every text keeps 4.5:1 against what it stands on: the game keeps its own
+    // light look whole.
+    void everyTextKeepsItsContrast() {
+        double lowest = 100;
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 window_->Memo1, window_->Edit1, window_->BitBtn1, window_->BitBtn2,
+                 window_->BitBtn3, static_cast<QWidget*>(window_->Panel27()),
+                 static_cast<QWidget*>(window_->Panel28())})
+            control->show();
+        window_->Panel27()->SetCaption("3回目"_sj);
+        window_->Edit1->setText(Sj("答え"));
+        window_->Memo1->setPlainText(Sj("ヒント"));
+        // Revealed cells (red, with their word) beside hidden ones (blue, empty).
+        for (int k = 1; k <= kCellCount; ++k) {
+            if (k % 2) {
+                window_->CellPanels[k]->SetCaption(k == 13 ? Bytes("Tangomasu") : "単語"_sj);
+                window_->CellPanels[k]->SetColor(clr::Red);
+            }
+            window_->CellPanels[k]->show();
+        }
+        QTest::qWait(100);
+        QStringList low = LowContrastTexts(window_, lowest);
         WhenModalAppears([&](QWidget* box) {
-            QTest::qWait(50);
-            at = box->frameGeometry().topLeft();
-            expected = ExpectedPlace(box->screen(), box->frameGeometry().size());
-            hints = FixedFrameProblems(box);
+            QTest::qWait(100);
+            low << LowContrastTexts(box, lowest);
+            if (const QByteArray shots = qgetenv("TANGOMASU_DISPLAY_SHOTS"); !shots.isEmpty())
+                box->grab().save(QString::fromLocal8Bit(shots) + "/about-dark-style.png");
             static_cast<QDialog*>(box)->accept();
         });
         window_->About1->trigger();
-        QCOMPARE(at, expected);
-        QVERIFY2(hints.isEmpty(), qPrintable(hints));
+        WhenModalAppears([&](QWidget* box) {
+            QTest::qWait(100);
+            low << LowContrastTexts(box, lowest);
+            box->close();
+        });
+        ConfirmBox("このTangomasuを中止して新しいデータをセットしますか"_sj, window_);
+        qInfo("GTK_THEME=%s: lowest contrast %.2f:1, window colour %s",
+              qgetenv("GTK_THEME").constData(), lowest,
+              qPrintable(QApplication::palette().color(QPalette::Window).name()));
+        QVERIFY2(low.isEmpty(), qPrintable(low.join("; ")));
     }
 
     // The message boxes are of fixed size too.
@@ -427,6 +743,46 @@ private slots:
         else
             ErrorBox(message, window_);
         QVERIFY2(hints.isEmpty(), qPrintable(hints));
+    }
+
+    // Japanese typed through IBus, which the program picked itself: "kana" and Enter put かな
+    // into the cell once, whether the composition opened the editor or F2 did.
+    void typingThroughInputMethod_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<Bytes>("expected");
+        QTest::newRow("the composition itself") << QString() << "かな"_sj;
+        QTest::newRow("F2") << QStringLiteral("F2") << "oldかな"_sj;
+    }
+    void typingThroughInputMethod() {
+        if (!std::getenv("TANGOMASU_INPUT_METHOD"))
+            QSKIP("no input method in this session");
+        QCOMPARE(qgetenv("QT_IM_MODULE"), QByteArray("ibus"));
+        QFETCH(QString, opener);
+        QFETCH(Bytes, expected);
+        TTangomasuData* dialog = window_->TangomasuData();
+        TStringGrid* grid = dialog->StringGrid1;
+        grid->SetCells(1, 3, "old");
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        grid->SetCurrentCell(1, 3);
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::qWait(500); // Qt's IBus module reaches the daemon on its own time
+        if (!opener.isEmpty()) {
+            XdoTool({QStringLiteral("key"), opener});
+            QTRY_VERIFY(grid->EditorMode());
+        }
+        XdoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"),
+                 QStringLiteral("kana")});
+        XdoTool({QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_COMPARE(grid->Cells(1, 3), expected);
+        QTest::qWait(500); // a second commit would have come by now
+        QCOMPARE(grid->Cells(1, 3), expected);
+        XdoTool({QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_VERIFY(!grid->EditorMode());
+        QCOMPARE(grid->Cells(1, 3), expected);
+        dialog->hide();
     }
 
     // What the window manager itself offers, in the actions it lists on each window: the
@@ -475,11 +831,13 @@ private slots:
         for (const char* growing : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                     "_NET_WM_ACTION_MAXIMIZE_VERT"})
             QVERIFY2(actions.contains(growing) == (kind == 0), qPrintable(seen));
-        // Openbox offers minimising on every dialog whatever its hints ask (and takes the main
-        // window along); window managers that follow the hints (Metacity) offer none there.
+        // Openbox and KWin offer minimising on every dialog whatever its hints ask (and take
+        // the main window along); window managers that follow the hints (Metacity, Xfwm4)
+        // offer none there.
+        const QByteArray manager = qgetenv("TANGOMASU_WINDOW_MANAGER");
         if (kind == 0)
             QVERIFY2(actions.contains("_NET_WM_ACTION_MINIMIZE"), qPrintable(seen));
-        else if (qgetenv("TANGOMASU_WINDOW_MANAGER") != "openbox")
+        else if (manager != "openbox" && manager != "kwin_x11")
             QVERIFY2(!actions.contains("_NET_WM_ACTION_MINIMIZE"), qPrintable(seen));
     }
 };
@@ -524,14 +882,43 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
     UseHeadlessPlatformUnlessSet(); // a private runtime folder
+    // An input method session, when one is asked for: then QT_IM_MODULE is the program's own
+    // choice, made as the program makes it.
+    IbusSession inputMethod;
+    const char* method = std::getenv("TANGOMASU_INPUT_METHOD");
+    bool sessionReady = true;
+    if (method) {
+        for (const char* tool : {"dbus-daemon", "ibus-daemon", "ibus", "xdotool"}) {
+            if (OnPath(tool))
+                continue;
+            StopWindowManager(managerPid);
+            StopXvfb(server);
+            if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
+                std::fprintf(stderr, "FAIL: %s is not installed\n", tool);
+                return 1;
+            }
+            std::printf("SKIP: %s is not installed\n", tool);
+            return 77;
+        }
+        sessionReady = StartIbus(inputMethod, server.display.c_str());
+        if (!sessionReady)
+            std::fprintf(stderr, "FAIL: IBus did not start composing with Anthy\n");
+        unsetenv("QT_IM_MODULE");
+        ChooseInputMethod();
+    }
     int status = 1;
-    if (manager || SetWorkArea(server.display.c_str())) {
+    if (sessionReady && (manager || SetWorkArea(server.display.c_str()))) {
+        // As the program does: one accessible application, its own look whole.
+        auto gtkOff = std::make_unique<GtkAccessibilityOff>();
         QApplication app(argc, argv);
+        gtkOff.reset();
+        UseOwnLook();
         InstallFontSubstitutions();
         Application().Title = "Tangomasu"_sj;
         TestDesktopWindows test;
         status = QTest::qExec(&test, argc, argv);
     }
+    StopInputMethodSession(inputMethod);
     StopWindowManager(managerPid);
     StopXvfb(server);
     return status;

@@ -8,6 +8,8 @@
     display_test.py PROGRAM wayland              a headless Weston alone
     display_test.py PROGRAM wayland-keyboard     a Weston with a keyboard, used by keys alone
     display_test.py TEST qtest-wayland           a QtTest executable on a Weston
+    display_test.py PROGRAM x11-gnome-a11y       Xvfb, a GNOME desktop with a dark GTK theme,
+                                                 a private session and accessibility bus
 
 Every server is the test's own: Xvfb picks a free display itself (-displayfd), Weston listens on
 a socket in the test's private XDG_RUNTIME_DIR, and each is ended by its PID. The program starts
@@ -36,7 +38,10 @@ import time
 
 SKIP = 77
 SCREEN = (1024, 768)
-MAIN_SIZE = (640, 480)
+# The layout's client area below the menu bar (632x434, what a 640x480 window has inside the
+# classic frame); the menu bar above it is as high as the toolkit makes it.
+CLIENT_BELOW_MENU = (632, 434)
+MENU_BAR_HEIGHTS = range(15, 41)
 WAIT = 20.0  # seconds for anything to appear: generous for a loaded CI machine
 
 
@@ -214,7 +219,6 @@ def check_x11(session, display):
     platform = session.platform()
     if platform != "xcb":
         raise Failure(f"the program came up on {platform!r}, not on X11 (xcb)")
-    centre = ((SCREEN[0] - MAIN_SIZE[0]) // 2, (SCREEN[1] - MAIN_SIZE[1]) // 2)
 
     def main_window():
         for window, geometry in x11_windows(display).items():
@@ -227,13 +231,20 @@ def check_x11(session, display):
 
     def centred():
         last[0] = x11_windows(display).get(main)
-        return last[0] == (*centre, *MAIN_SIZE)
+        if not last[0]:
+            return False
+        x, y, width, height = last[0]
+        return width == CLIENT_BELOW_MENU[0] and \
+            height - CLIENT_BELOW_MENU[1] in MENU_BAR_HEIGHTS and \
+            (x, y) == ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2)
     try:
         wait_for("the main window in the middle", centred, timeout=10)
     except Failure:
-        raise Failure(f"main window at {last[0]}, expected {(*centre, *MAIN_SIZE)} "
-                      f"(x, y, width, height) on a {SCREEN[0]}x{SCREEN[1]} screen")
-    print(f"main window 0x{main:x}: {MAIN_SIZE[0]}x{MAIN_SIZE[1]} at {centre[0]},{centre[1]} "
+        raise Failure(f"main window at {last[0]} (x, y, width, height), expected "
+                      f"{CLIENT_BELOW_MENU[0]} wide, {CLIENT_BELOW_MENU[1]} high below its menu "
+                      f"bar, centred on a {SCREEN[0]}x{SCREEN[1]} screen")
+    x, y, width, height = last[0]
+    print(f"main window 0x{main:x}: {width}x{height} at {x},{y} "
           f"on {SCREEN[0]}x{SCREEN[1]}: centred")
 
     def box():
@@ -537,6 +548,61 @@ def case_qtest_wayland(session, test_path):
         raise Failure(f"{os.path.basename(test_path)} ended with status {status} on Wayland")
 
 
+APPLICATIONS = """
+import sys, pyatspi
+pid = int(sys.argv[1])
+for application in pyatspi.Registry.getDesktop(0):
+    if application is not None and application.get_process_id() == pid:
+        print(repr(application.name), application.childCount)
+"""
+
+
+def case_x11_gnome_a11y(session, program_path):
+    """Under GNOME's desktop name with a dark GTK theme, where Qt's GTK theme module (Debian's
+    qt6-gtk-platformtheme) starts GTK inside the program: the accessibility bus holds one
+    application of the program's process, the game's own, with its windows."""
+    need("Xvfb", "dbus-daemon", "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3")
+    if subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"],
+                      capture_output=True).returncode != 0:
+        need("pyatspi for /usr/bin/python3")
+    display = session.start_xvfb()
+    env = session.base_env()
+    read_end, write_end = os.pipe()
+    session.start("dbus", ["dbus-daemon", "--session", "--nofork",
+                           f"--print-address={write_end}"], env, pass_fds=(write_end,))
+    os.close(write_end)
+    address = b""
+    end = time.monotonic() + WAIT
+    while not address.endswith(b"\n") and time.monotonic() < end:
+        chunk = os.read(read_end, 256)
+        if not chunk:
+            break
+        address += chunk
+    os.close(read_end)
+    if not address.strip():
+        raise Failure("the session bus did not start")
+    env.update(DBUS_SESSION_BUS_ADDRESS=address.decode().strip(), DISPLAY=display,
+               XDG_CURRENT_DESKTOP="GNOME", GTK_THEME="Adwaita:dark", GSETTINGS_BACKEND="memory",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    # Asking for the accessibility bus starts it.
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                    "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, capture_output=True)
+    program = session.start_program(program_path, env)
+    check_x11(session, display)
+
+    def applications():
+        listed = subprocess.run(["/usr/bin/python3", "-c", APPLICATIONS, str(program.pid)],
+                                env=env, capture_output=True, text=True, timeout=WAIT).stdout
+        found = [line for line in listed.splitlines() if line.strip()]
+        return found if any(line.endswith(" 0") is False for line in found) else None
+    found = wait_for("the program on the accessibility bus", applications)
+    time.sleep(1.0)  # a second registration would be there by now
+    found = applications()
+    print("accessible applications of the program's process:", "; ".join(found))
+    if len(found) != 1:
+        raise Failure(f"{len(found)} accessible applications for one process: {found}")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -549,6 +615,7 @@ def main():
         "wayland": lambda s: case_wayland(s, program_path, fallback=False),
         "wayland-keyboard": lambda s: case_wayland_keyboard(s, program_path),
         "qtest-wayland": lambda s: case_qtest_wayland(s, program_path),
+        "x11-gnome-a11y": lambda s: case_x11_gnome_a11y(s, program_path),
     }
     if case not in cases:
         print(__doc__)

@@ -3,11 +3,11 @@
 // text. Whatever a user can pick must load by the line rules or raise the error box's
 // exception; nothing may crash, hang or break the invariants checked here.
 
-#include "core/words/DataFiles.h"
-#include "core/text/Cp932.h"
-#include "ui/files/FileDialogFilter.h"
 #include "core/files/PlatformError.h"
 #include "core/files/TextFile.h"
+#include "core/text/Cp932.h"
+#include "core/words/DataFiles.h"
+#include "ui/files/FileDialogFilter.h"
 
 #include <chrono>
 #include <cstdint>
@@ -37,9 +37,9 @@ std::string Joined(const DataFileLines& lines) {
 }
 
 DataFileLines LinesFromMemory(std::string_view bytes) {
-    TextFileReader reader = TextFileReader::FromBytes(bytes, DataFileLineCount);
+    TextFileReader reader = TextFileReader::FromBytes(bytes, kDataFileLineCount);
     DataFileLines lines;
-    for (int k = 1; k <= DataFileLineCount; ++k)
+    for (int k = 1; k <= kDataFileLineCount; ++k)
         lines[k] = reader.ReadLine();
     Require(reader.Eof() && reader.ReadLine().empty(), "lines after the end read empty");
     return lines;
@@ -61,14 +61,14 @@ void LineRules(std::string_view input) {
 void Ver2Import(std::string_view input) {
     const DataFileLines lines = LinesFromMemory(input);
     WordGrid grid;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         grid.Words[row] = "old word";
         grid.Hints[row] = "old hint";
     }
     const int n = Ver2WordCount(lines);
-    Require(n >= 0 && n <= WordRows, "N fits the grid");
+    Require(n >= 0 && n <= kWordRows, "N fits the grid");
     StoreVer2Words(lines, n, grid);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         if (row > n) {
             Require(grid.Words[row] == "old word" && grid.Hints[row] == "old hint",
                     "rows after N untouched");
@@ -134,8 +134,8 @@ void ThroughAFile(std::string_view input) {
         Require(ReadDataFileLines(path) == lines, "file and memory agree");
         // The puzzle grid is exactly those lines: the words, then the hints.
         const WordGrid puzzle = ReadDataFile(path);
-        for (int row = 1; row <= WordRows; ++row)
-            Require(puzzle.Words[row] == lines[row] && puzzle.Hints[row] == lines[WordRows + row],
+        for (int row = 1; row <= kWordRows; ++row)
+            Require(puzzle.Words[row] == lines[row] && puzzle.Hints[row] == lines[kWordRows + row],
                     "grid and lines agree");
         WordGrid grid;
         const int n = ImportVer2File(path, grid);

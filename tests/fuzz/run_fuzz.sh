@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs it for a bounded time, starting from the seeds in corpus/. Exits non-zero when the
@@ -9,7 +9,7 @@
 #   tests/fuzz/run_fuzz.sh [seconds]      (default 60; FUZZ_BUILD_DIR sets the build folder)
 #   FUZZ_TARGET=binary tests/fuzz/run_fuzz.sh [seconds]
 #                                         runs that target as it is: no build, no tests first
-set -eu
+set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)

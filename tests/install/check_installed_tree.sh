@@ -32,10 +32,10 @@ for size in 16 32 48 64 128 256; do
 done
 
 for f in "${executables[@]}"; do
-    [ -f "$top/$f" ] && [ -x "$top/$f" ] || fail "$prefix/$f is missing or not executable"
+    [[ -f $top/$f && -x $top/$f ]] || fail "$prefix/$f is missing or not executable"
 done
 for f in "${files[@]}"; do
-    [ -f "$top/$f" ] && [ -s "$top/$f" ] || fail "$prefix/$f is missing or empty"
+    [[ -f $top/$f && -s $top/$f ]] || fail "$prefix/$f is missing or empty"
 done
 # Packages compress manual pages; a plain install does not.
 man6=$top/share/man/man6

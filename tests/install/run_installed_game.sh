@@ -21,18 +21,21 @@ done
 entry=$root$prefix/share/applications/tangomasu.desktop
 program=$(sed -n 's/^Exec=//p' "$entry")
 folder=$(sed -n 's/^Path=//p' "$entry")
-[ -n "$program" ] && [ -n "$folder" ] || { echo "the menu entry has no Exec= or Path=" >&2; exit 1; }
+if [ -z "$program" ] || [ -z "$folder" ]; then
+    echo "the menu entry has no Exec= or Path=" >&2
+    exit 1
+fi
 launcher=$(dirname "$program")/tangomasu
 echo "menu entry: Exec=$program Path=$folder"
 
+# shellcheck source=../support/servers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/servers.sh"
 work=$(mktemp -d)
 chmod 700 "$work"
-xvfb_pid=
 game_pid=
 cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    [ -z "$game_pid" ] || end_processes "$game_pid"
+    end_servers
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,15 +45,8 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-# A display of our own: Xvfb picks a free number and writes it down.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+# A display of our own, on a number Xvfb picks.
+start_xvfb "$work/xvfb.log"
 
 failures=0
 fail() {
@@ -61,15 +57,22 @@ fail() {
 # How many windows with exactly this title are on the screen. The main window and the error
 # box both carry the application's title.
 shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
-# Waits up to about ten seconds until that many (or more) windows of this title are shown.
-wait_shown() {
-    local title=$1 count=${2:-1} _
-    for _ in $(seq 100); do
-        [ "$(shown "$title")" -ge "$count" ] && return 0
+# Waits until COMMAND succeeds, for at most 30 s (a loaded machine can take that long).
+wait_until() {
+    local deadline=$((SECONDS + 30))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
-    return 1
 }
+at_least_shown() { [ "$(shown "$1")" -ge "$2" ]; }
+# Waits until that many (or more) windows of this title are shown.
+wait_shown() { wait_until at_least_shown "$1" "${2:-1}"; }
+# How many windows the game shows (its menus' popups among them).
+game_windows() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | wc -l; }
+more_game_windows() { [ "$(game_windows)" -gt "$1" ]; }
+# Whether the keyboard focus is in the window with exactly this title.
+focus_in() { [ "$(xdotool getwindowfocus)" = "$(xdotool search --onlyvisible --name "^$1\$" | head -n1)" ]; }
 
 start_game() { # FOLDER COMMAND: starts the game there, returns once its window is shown
     local where=$1
@@ -83,8 +86,7 @@ start_game() { # FOLDER COMMAND: starts the game there, returns once its window 
     fi
 }
 stop_game() {
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
+    end_processes "$game_pid"
     game_pid=
 }
 # The error box comes up right after the main window; a few seconds are plenty to see it.
@@ -109,8 +111,9 @@ if start_game "$root$folder" "$root$program"; then
     no_error_box || fail "an error box at start-up: the sounds were not found in $folder"
     main=$(xdotool search --onlyvisible --name '^Tangomasu$' | head -n1)
     xdotool windowfocus --sync "$main"
+    before=$(game_windows)
     xdotool key alt+f
-    sleep 0.3
+    wait_until more_game_windows "$before" || fail "Alt+F showed no menu"
     xdotool key n # the start command: the data dialog opens with a new list
     if ! wait_shown NewFile1.tmd; then
         fail "the start command did not open the data dialog"
@@ -120,7 +123,7 @@ if start_game "$root$folder" "$root$program"; then
         if ! wait_shown '開く'; then
             fail "the open button did not show the open dialog"
         else
-            sleep 0.5
+            wait_until focus_in '開く' || fail "the open dialog did not take the keyboard focus"
             xdotool type --delay 20 Tangomasu-sample.tmd
             xdotool key Return
             # The data dialog is captioned with the name of the list it opened.

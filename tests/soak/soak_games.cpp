@@ -9,11 +9,11 @@
 //
 // SOAK_GAMES (default 1000) and SOAK_SEED (default fixed) change the run.
 
+#include "core/text/Cp932.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
-#include "ui/Application.h"
-#include "core/text/Cp932.h"
-#include "ui/QtText.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
@@ -85,11 +85,11 @@ long CheckedKiB() {
 }
 
 #ifdef SOAK_ASAN
-constexpr bool HeapChecked = true;
-const char* const CheckedMemory = "heap held (sanitizer's count)";
+constexpr bool kHeapChecked = true;
+const char* const kCheckedMemory = "heap held (sanitizer's count)";
 #else
-constexpr bool HeapChecked = false;
-const char* const CheckedMemory = "resident memory";
+constexpr bool kHeapChecked = false;
+const char* const kCheckedMemory = "resident memory";
 #endif
 
 // --- Random text that CP932 can hold ---
@@ -204,26 +204,19 @@ private:
                 std::printf("modal %s \"%s\"\n", modal->metaObject()->className(),
                             qPrintable(modal->windowTitle()));
             const auto* box = qobject_cast<QMessageBox*>(modal);
-            QString wrong;
-            if (step.kind == DataDialog && !qobject_cast<TTangomasuData*>(modal)) {
-                wrong = QStringLiteral("the data dialog was expected");
-            } else if (step.kind == Box) {
+            bool expected = true;
+            QString what = QStringLiteral("the data dialog");
+            if (step.kind == DataDialog) {
+                expected = qobject_cast<TTangomasuData*>(modal) != nullptr;
+            } else {
                 const Bytes text = box ? fromQString(box->text()).value_or(Bytes()) : Bytes();
-                if (!box || text.compare(0, step.textStart.size(), step.textStart) != 0)
-                    wrong =
-                        QStringLiteral("a box \"%1\" was expected").arg(toQString(step.textStart));
+                expected = box && text.compare(0, step.textStart.size(), step.textStart) == 0;
+                what = QStringLiteral("a box \"%1\"").arg(toQString(step.textStart));
             }
-            if (wrong.isEmpty()) {
+            if (IsExpectedModal(modal, expected, *run, what))
                 step.act(modal);
-                return;
-            }
-            run->problems << wrong + QStringLiteral(": \"%1\" %2")
-                                         .arg(modal->windowTitle(), box ? box->text() : QString());
-            run->answers.resize(std::size_t(run->answered));
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
             else
-                modal->close();
+                run->answers.resize(std::size_t(run->answered));
         };
     }
 
@@ -271,9 +264,9 @@ class SoakGames : public QObject {
         // without words among them, as long as there is room.
         std::vector<std::pair<Bytes, Bytes>> rows;
         std::size_t next = 0;
-        while (rows.size() < std::size_t(WordRows) && next < distinct.size()) {
+        while (rows.size() < std::size_t(kWordRows) && next < distinct.size()) {
             const std::size_t left = distinct.size() - next;
-            const bool room = std::size_t(WordRows) - rows.size() > left;
+            const bool room = std::size_t(kWordRows) - rows.size() > left;
             if (room && next > 0 && random_->Chance(8))
                 rows.push_back({distinct[std::size_t(random_->Below(int(next)))], random_->Hint()});
             else if (room && random_->Chance(5))
@@ -281,7 +274,7 @@ class SoakGames : public QObject {
             else
                 rows.push_back({distinct[next++], random_->Chance(80) ? random_->Hint() : Bytes()});
         }
-        for (int row = 1; row <= WordRows; ++row) {
+        for (int row = 1; row <= kWordRows; ++row) {
             const bool used = row <= int(rows.size());
             W().TangomasuData()->StringGrid1->SetCells(
                 1, row, used ? rows[std::size_t(row - 1)].first : Bytes());
@@ -360,7 +353,7 @@ class SoakGames : public QObject {
 
     // The cell the board says an answer finds: the first equal word in cell order, or 0.
     int CellOf(const Bytes& answer) {
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             if (W().Game.CellWords[k] == answer)
                 return k;
         return 0;
@@ -368,7 +361,7 @@ class SoakGames : public QObject {
 
     Bytes HiddenWord() {
         std::vector<int> hidden;
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             if (W().Game.CellMarks[k] == 0 && CellOf(W().Game.CellWords[k]) == k)
                 hidden.push_back(k);
         return hidden.empty()
@@ -421,18 +414,18 @@ class SoakGames : public QObject {
         QVERIFY(W().Memo1->isVisible());
         const QStringList lines = W().Memo1->toPlainText().split(QLatin1Char('\n'));
         int filled = 0;
-        for (int line = 1; line <= HintLines; ++line) {
+        for (int line = 1; line <= kHintLines; ++line) {
             const Bytes hint = W().MemoLines[line];
             if (hint.empty())
                 continue;
             ++filled;
             // A hint shown is the hint of a hidden cell.
             bool found = false;
-            for (int k = 1; k <= CellCount && !found; ++k)
+            for (int k = 1; k <= kCellCount && !found; ++k)
                 found = W().Game.CellMarks[k] == 0 && W().Game.CellHints[k] == hint;
             QVERIFY2(found, "a hint of a revealed cell or of no cell is shown");
         }
-        QVERIFY(filled <= HintLines);
+        QVERIFY(filled <= kHintLines);
     }
 
     // One game from its start to the title screen again (or to its abandonment).
@@ -448,7 +441,7 @@ class SoakGames : public QObject {
             } else if (roll < 58) {
                 // A repeat: a revealed word, the free centre's among them.
                 std::vector<int> shown;
-                for (int k = 1; k <= CellCount; ++k)
+                for (int k = 1; k <= kCellCount; ++k)
                     if (W().Game.CellMarks[k] == 1 && CellOf(W().Game.CellWords[k]) == k)
                         shown.push_back(k);
                 Answer(W().Game.CellWords[shown[std::size_t(random_->Below(int(shown.size())))]]);
@@ -524,10 +517,10 @@ private slots:
                 atTen = CheckedKiB();
                 residentAtTen = ResidentKiB();
             }
-            if (game % 100 == 0 && HeapChecked)
+            if (game % 100 == 0 && kHeapChecked)
                 std::printf("game %d: %.1f s, resident %.2f MiB, %s %.2f MiB\n", game,
                             double(clock.elapsed()) / 1000, double(ResidentKiB()) / 1024,
-                            CheckedMemory, double(CheckedKiB()) / 1024);
+                            kCheckedMemory, double(CheckedKiB()) / 1024);
             else if (game % 100 == 0)
                 std::printf("game %d: %.1f s, resident %.2f MiB\n", game,
                             double(clock.elapsed()) / 1000, double(ResidentKiB()) / 1024);
@@ -541,7 +534,7 @@ private slots:
         std::printf("%ld answers: %ld hits, %ld repeats, %ld misses, %ld empty; %ld hint "
                     "presses, %ld Esc\n",
                     answers_, hits_, repeats_, misses_, empties_, hints_, escapes_);
-        if (HeapChecked && residentAtTen >= 0 && residentAtEnd >= 0)
+        if (kHeapChecked && residentAtTen >= 0 && residentAtEnd >= 0)
             std::printf("resident memory: game 10 %.2f MiB, game %d %.2f MiB (%+.2f MiB)\n",
                         double(residentAtTen) / 1024, games, double(residentAtEnd) / 1024,
                         double(residentAtEnd - residentAtTen) / 1024);
@@ -549,7 +542,7 @@ private slots:
             QSKIP("resident memory is not known on this system");
         const double growth = double(atEnd - atTen) / 1024;
         std::printf("%s: game 10 %.2f MiB, game %d %.2f MiB, growth %+.2f MiB (limit 2 MiB)\n",
-                    CheckedMemory, double(atTen) / 1024, games, double(atEnd) / 1024, growth);
+                    kCheckedMemory, double(atTen) / 1024, games, double(atEnd) / 1024, growth);
         QVERIFY2(growth <= 2.0, "memory grew by more than 2 MiB over the games: a leak");
     }
 

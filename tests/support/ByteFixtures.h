@@ -4,10 +4,10 @@
 // core's tests share): bytes as QByteArray and as a widget's text and back, readable QCOMPARE
 // failures for byte strings and word grids, and files written and read byte for byte.
 
-#include "core/words/WordList.h"
-#include "ui/QtText.h"
 #include "core/text/Text.h"
+#include "core/words/WordList.h"
 #include "tests/support/GridFixtures.h"
+#include "ui/QtText.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -47,7 +47,7 @@ template <> inline char* toString(const Bytes& bytes) {
 // The rows that hold anything, as row:word/hint.
 template <> inline char* toString(const WordGrid& grid) {
     QByteArray shown;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         if (!grid.Words[row].empty() || !grid.Hints[row].empty())
             shown += QByteArray::number(row) + ':' +
                      QByteArray::fromStdString(ShownBytes(grid.Words[row])) + '/' +

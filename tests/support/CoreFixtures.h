@@ -5,21 +5,18 @@
 // failure messages for word grids and paths (bytes shown by GridFixtures.h, which the window
 // tests share).
 
-#include "core/words/WordList.h"
 #include "core/files/FilePath.h"
-#include "core/files/PlatformError.h"
 #include "core/text/Text.h"
+#include "core/words/WordList.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/GridFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -52,29 +49,9 @@ private:
     std::filesystem::path folder_;
 };
 
+// WriteRawFile, failing the test where the file could not be written.
 inline void WriteRaw(const FilePath& path, std::string_view bytes) {
-    std::ofstream file(path.Native(), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(file.good()) << path.Native();
-}
-
-inline std::string ReadRaw(const FilePath& path) {
-    std::ifstream file(path.Native(), std::ios::binary);
-    if (!file)
-        return "<cannot open>";
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-// The message a call raises, or "<nothing raised>".
-inline Bytes RaisedMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const PlatformError& error) {
-        return error.message();
-    }
-    return "<nothing raised>";
+    ASSERT_TRUE(WriteRawFile(path, bytes)) << path.Native();
 }
 
 // The current folder changed for as long as the scope lasts.
@@ -98,7 +75,7 @@ private:
 // The rows that hold anything, as row:word/hint.
 inline void PrintTo(const WordGrid& grid, std::ostream* out) {
     bool any = false;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         if (!grid.Words[row].empty() || !grid.Hints[row].empty()) {
             *out << row << ':' << ShownBytes(grid.Words[row]) << '/' << ShownBytes(grid.Hints[row])
                  << ' ';

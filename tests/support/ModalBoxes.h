@@ -44,6 +44,15 @@ inline SeenBox SeenOf(QWidget* modal) {
     return seen;
 }
 
+// Closes a modal window as its close box would: a dialog is rejected (its exec() returns),
+// any other window closed.
+inline void CloseModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
 // One run of answers and what came of it.
 struct ModalRunState {
     std::vector<std::function<void(QWidget*)>> answers; // may grow while the run goes on
@@ -63,6 +72,20 @@ struct ModalRunState {
     QPointer<QWidget> last;
     QElapsedTimer quiet;
 };
+
+// True when the window an answer is given to is of the kind it expects (`isExpected`). Else
+// notes in `run` what was expected (`what`) and what came instead, and closes that window, so
+// that the test fails instead of hanging.
+inline bool IsExpectedModal(QWidget* modal, bool isExpected, ModalRunState& run,
+                            const QString& what) {
+    if (isExpected)
+        return true;
+    const SeenBox seen = SeenOf(modal);
+    run.problems << QStringLiteral("%1 was expected, got %2 \"%3\" %4")
+                        .arg(what, modal->objectName(), seen.title, seen.text);
+    CloseModal(modal);
+    return false;
+}
 
 namespace modal_boxes_detail {
 inline void Poll(const std::shared_ptr<ModalRunState>& run) {
@@ -86,10 +109,7 @@ inline void Poll(const std::shared_ptr<ModalRunState>& run) {
             run->problems << QStringLiteral("window \"%1\" stayed after it was answered")
                                  .arg(modal->windowTitle());
             run->quiet.restart();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
+            CloseModal(modal);
         }
         if (answersLeft && run->quiet.elapsed() > run->giveUpMs) {
             run->problems << QStringLiteral("window %1 never appeared").arg(run->answered + 1);
@@ -108,10 +128,7 @@ inline void Poll(const std::shared_ptr<ModalRunState>& run) {
     if (!answersLeft) {
         run->problems << QStringLiteral("unexpected window %1 \"%2\"")
                              .arg(modal->objectName(), modal->windowTitle());
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
+        CloseModal(modal);
         return;
     }
     run->seen.push_back(SeenOf(modal));

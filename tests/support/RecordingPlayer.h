@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The one stand-in media player of the tests and the benchmarks: the players one factory makes
-// write every Open, Stop, Rewind and Play into one log, so that the play rule can be read back
-// in order; a file or the whole device can be made to fail. Plain C++: the core's tests use it
-// as the window tests do.
+// The recording stand-in media player of the tests and the benchmarks (SilentPlayer.h's plays
+// and notes nothing): the players one factory makes write every Open, Stop, Rewind and Play
+// into one log, so that the play rule can be read back in order; a file or the whole device can
+// be made to fail. Plain C++: the core's tests use it as the window tests do.
 
-#include "core/game/SoundCues.h"
-#include "core/game/CuePlayer.h"
 #include "core/files/FilePath.h"
+#include "core/game/CuePlayer.h"
+#include "core/game/SoundCues.h"
 #include "core/text/Text.h"
 
 #include <filesystem>

@@ -27,3 +27,42 @@ inline void TypeText(QWidget* widget, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &release);
 }
+
+// An input method as the desktop's run: IBus (and fcitx) keep a composition until its commit
+// has been delivered, and when the focus leaves the widget they compose into, Qt asks them to
+// commit what they still hold, and they send it there (QInputMethod::commit, just before the
+// widget hears FocusAboutToChange). Each event goes to the application's focus object, as
+// theirs do. Install it on the application for the test's length.
+class HeldComposition : public QObject {
+public:
+    HeldComposition() { qApp->installEventFilter(this); }
+    ~HeldComposition() override { qApp->removeEventFilter(this); }
+
+    void Preedit(const QString& text) {
+        held_ = text;
+        QInputMethodEvent event(text, {});
+        QApplication::sendEvent(qApp->focusObject(), &event);
+    }
+    // Commits the composition, as the candidate is chosen with Enter.
+    void Commit() {
+        QInputMethodEvent event;
+        event.setCommitString(held_);
+        QApplication::sendEvent(qApp->focusObject(), &event);
+        held_.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusAboutToChange && !held_.isEmpty() &&
+            watched == qApp->focusObject()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(held_);
+            held_.clear();
+            QApplication::sendEvent(watched, &commit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString held_;
+};

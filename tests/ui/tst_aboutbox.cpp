@@ -3,10 +3,10 @@
 // Enter close it with OK, the close box without, Esc not at all).
 
 #include "tests/support/ModalBoxes.h"
-#include "ui/widgets/AboutBox.h"
+#include "tests/support/testsupport.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
-#include "tests/support/testsupport.h"
+#include "ui/widgets/AboutBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,13 +29,13 @@ namespace {
 class ModalAnswer {
 public:
     explicit ModalAnswer(std::function<void(QDialog*)> action)
-        : Run_(WhenModalAppears([action = std::move(action)](QWidget* box) {
+        : run_(WhenModalAppears([action = std::move(action)](QWidget* box) {
               action(qobject_cast<QDialog*>(box));
           })) {}
-    bool Ran() const { return Run_->answered == 1; }
+    bool Ran() const { return run_->answered == 1; }
 
 private:
-    std::shared_ptr<ModalRunState> Run_;
+    std::shared_ptr<ModalRunState> run_;
 };
 
 QPushButton* OkButton(QDialog* box) {

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 #include <QtTest>
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-const QString ArtDir = QStringLiteral(":/art/");
+const QString kArtDir = QStringLiteral(":/art/");
 
 struct ArtFile {
     const char* name;
@@ -30,7 +31,7 @@ struct ArtFile {
 };
 
 // The names the windows load, with the size each control expects.
-const ArtFile Artwork[] = {
+const ArtFile kArtwork[] = {
     {"background.svg", 640, 430}, {"banner.svg", 357, 50},
     {"title.svg", 480, 360},      {"icon.svg", 32, 32},
     {"glyph-ok.svg", 16, 16},     {"glyph-cancel.svg", 16, 16},
@@ -125,8 +126,8 @@ private slots:
 void TestArtwork::loadsAtItsSize_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
-    for (const ArtFile& art : Artwork)
-        QTest::newRow(art.name) << ArtDir + art.name << QSize(art.width, art.height);
+    for (const ArtFile& art : kArtwork)
+        QTest::newRow(art.name) << kArtDir + art.name << QSize(art.width, art.height);
 }
 
 // Each picture parses, reports its own size with a matching view box, draws something
@@ -162,19 +163,19 @@ void TestArtwork::loadsAtItsSize() {
 // The windows load the pictures by these names; a stray or renamed file would go unused.
 void TestArtwork::resourcesAreExactlyTheNamedOnes() {
     QStringList expected;
-    for (const ArtFile& art : Artwork)
+    for (const ArtFile& art : kArtwork)
         expected << QString::fromLatin1(art.name);
     expected.sort();
-    QStringList present = QDir(ArtDir).entryList(QDir::Files);
+    QStringList present = QDir(kArtDir).entryList(QDir::Files);
     present.sort();
     QCOMPARE(present, expected);
 }
 
 void TestArtwork::glyphsAreSharpAtTheirSize_data() {
     QTest::addColumn<QString>("path");
-    for (const ArtFile& art : Artwork)
+    for (const ArtFile& art : kArtwork)
         if (QByteArray(art.name).startsWith("glyph-"))
-            QTest::newRow(art.name) << ArtDir + art.name;
+            QTest::newRow(art.name) << kArtDir + art.name;
 }
 
 // At 16 px the outlines have to sit on whole pixels: most drawn pixels are fully covered,
@@ -201,7 +202,7 @@ void TestArtwork::disabledGlyphIsGreyedAndEmbossed_data() {
     QTest::addColumn<QString>("normal");
     QTest::addColumn<QString>("disabled");
     for (const char* name : {"glyph-hint", "glyph-start", "glyph-quit"})
-        QTest::newRow(name) << ArtDir + name + ".svg" << ArtDir + name + "-disabled.svg";
+        QTest::newRow(name) << kArtDir + name + ".svg" << kArtDir + name + "-disabled.svg";
 }
 
 // The disabled image is not the normal one: it has no colour, only the grey of an etched
@@ -236,9 +237,9 @@ void TestArtwork::disabledGlyphIsGreyedAndEmbossed() {
 void TestArtwork::picturesGainDetailAtDoubleScale_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
-    for (const ArtFile& art : Artwork)
+    for (const ArtFile& art : kArtwork)
         if (!QByteArray(art.name).startsWith("glyph-"))
-            QTest::newRow(art.name) << ArtDir + art.name << QSize(art.width, art.height);
+            QTest::newRow(art.name) << kArtDir + art.name << QSize(art.width, art.height);
 }
 
 // On a 200 % screen the picture is drawn anew at twice the pixels: it is the same picture
@@ -285,10 +286,15 @@ void TestArtwork::titleIsReadyAsDrawn_data() {
 
 void TestArtwork::titleIsReadyAsDrawn() {
     QFETCH(int, scale);
-    const QImage ready(QStringLiteral(":/ready/title@%1x.png").arg(scale));
-    QCOMPARE(ready.size(), QSize(480, 360) * scale);
+    // Raw pixels, stored uncompressed, so that showing them decodes nothing.
+    const QResource resource(QStringLiteral(":/ready/title@%1x.argb").arg(scale));
+    QVERIFY(resource.isValid());
+    QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(resource.size(), qint64(480 * scale) * 4 * 360 * scale);
+    const QImage ready(resource.data(), 480 * scale, 360 * scale, 480 * scale * 4,
+                       QImage::Format_ARGB32_Premultiplied);
 
-    QSvgRenderer renderer(ArtDir + QStringLiteral("title.svg"));
+    QSvgRenderer renderer(kArtDir + QStringLiteral("title.svg"));
     QImage drawn(QSize(480, 360) * scale, QImage::Format_ARGB32_Premultiplied);
     drawn.setDevicePixelRatio(scale);
     drawn.fill(Qt::transparent);
@@ -322,7 +328,7 @@ void TestArtwork::windowIconIsReadyBitmaps() {
     const QImage ready =
         icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(ready.size(), QSize(size, size));
-    const QImage drawn = Render(ArtDir + QStringLiteral("icon.svg"), QSize(size, size));
+    const QImage drawn = Render(kArtDir + QStringLiteral("icon.svg"), QSize(size, size));
     const double difference = MeanDifference(ready, drawn);
     QVERIFY2(difference < 1.0, qPrintable(QStringLiteral("differs by %1").arg(difference)));
 }

@@ -3,16 +3,16 @@
 // its 25-word rule, Cancel, clear all and the check, on the real dialog with real keys and
 // real message boxes.
 
-#include "ui/TangomasuDataUnit.h"
-#include "ui/Application.h"
 #include "core/text/Cp932.h"
-#include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
-#include "ui/widgets/Widgets.h"
 #include "tests/support/ByteFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/TypingFixtures.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -50,7 +50,7 @@ struct NoBoxExpected {
 
 WordGrid SentinelTable() {
     WordGrid table;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         table.Words[row] = "old" + std::to_string(row);
         table.Hints[row] = "oldhint" + std::to_string(row);
     }
@@ -101,7 +101,11 @@ private slots:
     void clickOnCurrentCellOpensEditor();
     void japaneseThroughInputMethod();
     void compositionKeepsFocusOnGrid();
+    void compositionReachesCellOnce_data();
+    void compositionReachesCellOnce();
     void pasteKeepsFirstLine();
+    void pasteCutToItsFirstLineBeforeTheLimit_data();
+    void pasteCutToItsFirstLineBeforeTheLimit();
     void unencodableCharacterRefused_data();
     void unencodableCharacterRefused();
     void cellBytesKeptUntilEdited();
@@ -209,7 +213,7 @@ void TestDataDialog::creation() {
     QCOMPARE(Grid()->Cells(0, 0), "番号"_sj);
     QCOMPARE(Grid()->Cells(1, 0), "単語"_sj);
     QCOMPARE(Grid()->Cells(2, 0), "ヒント"_sj);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         QCOMPARE(Grid()->Cells(0, row), std::to_string(row));
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
@@ -607,7 +611,7 @@ void TestDataDialog::clearAllConfirmed() {
     AnswerNextBoxWithButton(QStringLiteral("Yes"), &seen);
     dialog_->BitBtn3->click();
     QVERIFY(seen.appeared);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
         QCOMPARE(Grid()->Cells(0, row), std::to_string(row));
@@ -647,7 +651,7 @@ void TestDataDialog::checkButtonPacksSilently() {
     QCOMPARE(Grid()->Cells(2, 1), Bytes("hb"));
     QCOMPARE(Grid()->Cells(1, 2), Bytes("a"));
     QVERIFY(Grid()->Cells(2, 2).empty());
-    for (int row = 3; row <= WordRows; ++row) {
+    for (int row = 3; row <= kWordRows; ++row) {
         QVERIFY(Grid()->Cells(1, row).empty());
         QVERIFY(Grid()->Cells(2, row).empty());
     }
@@ -890,9 +894,58 @@ void TestDataDialog::compositionKeepsFocusOnGrid() {
                     Grid()->viewport()->mapTo(Grid(), QPoint(0, 0)))));
     Commit(Grid(), Q("漢"_sj));
     QCOMPARE(Grid()->Cells(1, 6), "漢"_sj);
-    QCOMPARE(QApplication::focusWidget(), Editor());
+    // The editor takes the keyboard once the input method has had its last word.
+    QTRY_COMPARE(QApplication::focusWidget(), Editor());
     QTest::keyClicks(Editor(), "1");
     QCOMPARE(Grid()->Cells(1, 6), "漢1"_sj);
+}
+
+// "kana" composed and committed with Enter, through an input method that, as IBus and fcitx
+// do, commits what it still holds when the focus moves: the cell gets かな once, whichever
+// key opened the editor.
+void TestDataDialog::compositionReachesCellOnce_data() {
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<Bytes>("expected");
+    QTest::newRow("the composition itself") << "compose"
+                                            << "かな"_sj;
+    QTest::newRow("F2") << "F2"
+                        << "oldかな"_sj;
+    QTest::newRow("Enter") << "Enter"
+                           << "かな"_sj;
+    QTest::newRow("a click on the current cell") << "click"
+                                                 << "oldかな"_sj;
+    QTest::newRow("a typed letter") << "letter"
+                                    << "kかな"_sj;
+}
+
+void TestDataDialog::compositionReachesCellOnce() {
+    QFETCH(QString, opener);
+    QFETCH(Bytes, expected);
+    Grid()->SetCells(1, 9, "old");
+    ShowDialog();
+    Grid()->SetCurrentCell(1, 9);
+    Grid()->setFocus();
+    if (opener == "F2")
+        QTest::keyClick(Grid(), Qt::Key_F2);
+    else if (opener == "Enter")
+        QTest::keyClick(Grid(), Qt::Key_Return);
+    else if (opener == "click")
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->CellRect(1, 9).center());
+    else if (opener == "letter")
+        QTest::keyClicks(Grid(), "k");
+    if (opener != "compose")
+        QVERIFY(Grid()->EditorMode());
+    if (opener == "Enter")
+        QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier); // and replaces the text
+    HeldComposition inputMethod;
+    for (const char* typed : {"k", "か", "かn", "かな"})
+        inputMethod.Preedit(QString::fromUtf8(typed));
+    inputMethod.Commit();
+    QTRY_COMPARE(QApplication::focusWidget(), Editor());
+    QCOMPARE(Grid()->Cells(1, 9), expected);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(!Grid()->EditorMode());
+    QCOMPARE(Grid()->Cells(1, 9), expected);
 }
 
 void TestDataDialog::pasteKeepsFirstLine() {
@@ -909,6 +962,38 @@ void TestDataDialog::pasteKeepsFirstLine() {
     QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(Grid()->Cells(1, 8), Bytes("tabhere")); // control characters are refused
+}
+
+void TestDataDialog::pasteCutToItsFirstLineBeforeTheLimit_data() {
+    QTest::addColumn<Bytes>("cell");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<Bytes>("expected");
+    // The clipboard passes the editor's limit; its first line does not.
+    QTest::newRow("a short first line")
+        << Bytes(100, 'x') << QString(100, u'a') + u'\n' + QString(1100000, u'b')
+        << Bytes(100, 'x') + Bytes(100, 'a');
+    QTest::newRow("two long lines")
+        << Bytes() << QString(600000, u'a') + u'\n' + QString(600000, u'b') << Bytes(600000, 'a');
+    // The first line itself passes it: the paste is refused whole, the cell kept.
+    QTest::newRow("a first line too long")
+        << Bytes("keep") << QString(TStringGrid::EditableChars, u'a') + u'\n' + u'b'
+        << Bytes("keep");
+}
+
+void TestDataDialog::pasteCutToItsFirstLineBeforeTheLimit() {
+    QFETCH(Bytes, cell);
+    QFETCH(QString, clipboard);
+    QFETCH(Bytes, expected);
+    Grid()->SetCells(1, 8, cell);
+    ShowDialog();
+    QGuiApplication::clipboard()->setText(clipboard);
+    Grid()->SetCurrentCell(1, 8);
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    QVERIFY(Editor());
+    QTest::keyClick(Editor(), Qt::Key_End);
+    QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QVERIFY(Grid()->Cells(1, 8) == expected);
 }
 
 void TestDataDialog::unencodableCharacterRefused_data() {
@@ -1162,7 +1247,7 @@ void TestDataDialog::hugeCellShowsOnlyItsStart() {
 
 void TestDataDialog::benchmarkHugeCellPaint() {
     // Figures only: scrolling and painting a grid whose every word cell holds 2 MB.
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         Grid()->SetCells(1, row, Bytes(2 * 1000 * 1000, static_cast<char>('a' + row % 26)));
     ShowDialog();
     QScrollBar* bar = Grid()->verticalScrollBar();

@@ -4,22 +4,27 @@
 // they leave in both windows, the error box of a file that cannot be read or written, and the
 // grid afterwards.
 
-#include "core/words/DataFiles.h"
-#include "ui/TangomasuDataUnit.h"
-#include "ui/TangomasuMainUnit.h"
-#include "ui/Application.h"
-#include "ui/widgets/BusyIndication.h"
-#include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/SaveRecovery.h"
 #include "core/files/TextFile.h"
-#include "ui/widgets/Widgets.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/ByteFixtures.h"
+#include "tests/support/DataFileCases.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
 #include "tests/support/TypingFixtures.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/files/LeftoverSaves.h"
+#include "ui/widgets/BusyIndication.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -37,6 +42,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,19 +54,12 @@ void WriteList(const QString& path, const WordGrid& grid) {
     WriteDataFile(FilePathFromQString(path), grid);
 }
 
+using datafilecases::Hint;
+using datafilecases::Word;
+
 // Lines joined with CR LF after each.
 QByteArray CrLfLines(const std::vector<Bytes>& lines) {
-    QByteArray bytes;
-    for (const Bytes& line : lines)
-        bytes += Raw(line) + "\r\n";
-    return bytes;
-}
-
-Bytes Word(int k) {
-    return "単語"_sj + std::to_string(k);
-}
-Bytes Hint(int k) {
-    return "ﾋﾝﾄ"_sj + std::to_string(k);
+    return Raw(datafilecases::CrLfLines(lines));
 }
 
 // --- The modal windows a command opens, answered one after another ---
@@ -75,18 +74,11 @@ struct FileDialogSeen {
     QStringList modelFilters; // the patterns the file list was filtered with
 };
 
-// What a message box showed.
-struct BoxSeen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
 // A run of answers (ModalBoxes.h) with what the file dialogs and message boxes showed.
 struct ModalRun : ModalRunState {
     using Step = std::function<void(QWidget*, ModalRun&)>;
     std::vector<FileDialogSeen> dialogs;
-    std::vector<BoxSeen> boxes;
+    std::vector<SeenBox> boxes;
 };
 
 // Answers the modal windows that appear while it is alive, in order, one step each. A window
@@ -132,12 +124,7 @@ private:
 
 QFileDialog* AsFileDialog(QWidget* modal, ModalRun& run) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) {
-        run.problems << QStringLiteral("expected a file dialog, got %1 \"%2\"")
-                            .arg(modal->objectName(), modal->windowTitle());
-        modal->close();
-    }
-    return dialog;
+    return IsExpectedModal(modal, dialog, run, QStringLiteral("a file dialog")) ? dialog : nullptr;
 }
 
 void Note(QFileDialog* dialog, ModalRun& run) {
@@ -165,6 +152,22 @@ void SelectFilterEntry(QFileDialog* dialog, int filterIndex) {
         QTest::keyClick(box, Qt::Key_Down);
     while (box && box->currentIndex() > filterIndex - 1)
         QTest::keyClick(box, Qt::Key_Up);
+}
+
+// Clicks the dialog's Open or Save button, which must take `what`.
+void ClickAccept(QFileDialog* dialog, QDialogButtonBox* buttons, const QString& what,
+                 ModalRun& run) {
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            if (!button->isEnabled())
+                run.problems << QStringLiteral("the accept button is disabled for ") + what;
+            button->click();
+        }
+    }
+    if (dialog->isVisible()) {
+        run.problems << QStringLiteral("the dialog did not take ") + what;
+        dialog->reject();
+    }
 }
 
 // Chooses the filter entry `filterIndex` (1-based; 0 leaves it) with the keyboard, types
@@ -195,17 +198,36 @@ ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = f
             QObject::connect(
                 dialog, &QFileDialog::fileSelected, dialog, [path] { QDir().mkpath(path); },
                 Qt::SingleShotConnection);
-        for (QAbstractButton* button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                if (!button->isEnabled())
-                    run.problems << QStringLiteral("the accept button is disabled for ") + path;
-                button->click();
-            }
-        }
-        if (dialog->isVisible()) {
-            run.problems << QStringLiteral("the dialog did not take ") + path;
+        ClickAccept(dialog, buttons, path, run);
+    };
+}
+
+// Chooses the filter entry `filterIndex` with the keyboard, sets the file name box to `name`
+// through the accessibility interface while the box has not the focus, as a screen reader or
+// another assistive tool sets it, and clicks the dialog's Save or Open button.
+ModalRun::Step NameThroughAccessibility(QString name, int filterIndex) {
+    return [=](QWidget* modal, ModalRun& run) {
+        QFileDialog* dialog = AsFileDialog(modal, run);
+        if (!dialog)
+            return;
+        Note(dialog, run);
+        auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (box)
+            box->setFocus();
+        SelectFilterEntry(dialog, filterIndex);
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QAccessibleInterface* access =
+            nameBox ? QAccessible::queryAccessibleInterface(nameBox) : nullptr;
+        QAccessibleEditableTextInterface* editable =
+            access ? access->editableTextInterface() : nullptr;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!editable || !buttons || nameBox->hasFocus()) {
+            run.problems << QStringLiteral("no editable name box without the focus, or no buttons");
             dialog->reject();
+            return;
         }
+        editable->replaceText(0, static_cast<int>(nameBox->text().size()), name);
+        ClickAccept(dialog, buttons, name, run);
     };
 }
 
@@ -278,19 +300,14 @@ ModalRun::Step CancelFileDialog(int filterIndex = 0, QString typed = {}) {
     };
 }
 
-// Notes a message box and presses Enter on it.
-ModalRun::Step PressEnterOnBox() {
-    return [](QWidget* modal, ModalRun& run) {
+// Notes a message box and presses `key` (Enter unless said) on it.
+ModalRun::Step PressEnterOnBox(Qt::Key key = Qt::Key_Return) {
+    return [key](QWidget* modal, ModalRun& run) {
         auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            run.problems << QStringLiteral("expected a message box, got %1 \"%2\"")
-                                .arg(modal->objectName(), modal->windowTitle());
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+        if (!IsExpectedModal(modal, box, run, QStringLiteral("a message box")))
             return;
-        }
-        run.boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-        QTest::keyClick(box, Qt::Key_Return);
+        run.boxes.push_back(SeenOf(box));
+        QTest::keyClick(box, key);
     };
 }
 
@@ -298,12 +315,9 @@ ModalRun::Step PressEnterOnBox() {
 // is queued: it may open a window of its own.
 ModalRun::Step PressInDataDialog(const char* button) {
     return [button](QWidget* modal, ModalRun& run) {
-        if (!qobject_cast<TTangomasuData*>(modal)) {
-            run.problems << QStringLiteral("expected the data dialog, got %1 \"%2\"")
-                                .arg(modal->objectName(), modal->windowTitle());
-            modal->close();
+        if (!IsExpectedModal(modal, qobject_cast<TTangomasuData*>(modal), run,
+                             QStringLiteral("the data dialog")))
             return;
-        }
         auto* target = modal->findChild<QAbstractButton*>(QString::fromLatin1(button));
         if (!target) {
             run.problems << QStringLiteral("no button ") + QString::fromLatin1(button);
@@ -353,6 +367,10 @@ private slots:
     void openDialogProposesItsLastPath();
     void completionListGoesWithTheDialog();
     void saveDialogFolder();
+    void cutOffSaveOfferedBack_data();
+    void cutOffSaveOfferedBack();
+    void saveTakesTheNamedFileHoweverItWasNamed_data();
+    void saveTakesTheNamedFileHoweverItWasNamed();
 
 private:
     TStringGrid* Grid() const { return dialog_->StringGrid1; }
@@ -390,10 +408,12 @@ void TestDataFileCommands::cleanup() {
     dialog_.reset();
     dir_.reset();
     textfile_testing::FailWritesWith(0);
+    atomicfile_testing::FailWritesWith(0);
+    atomicfile_testing::FailRestoresWith(0);
 }
 
 void TestDataFileCommands::FillGrid(const WordGrid& words) {
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         Grid()->SetCells(1, row, words.Words[row]);
         Grid()->SetCells(2, row, words.Hints[row]);
     }
@@ -401,7 +421,7 @@ void TestDataFileCommands::FillGrid(const WordGrid& words) {
 
 WordGrid TestDataFileCommands::GridWords() const {
     WordGrid words;
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         words.Words[row] = Grid()->Cells(1, row);
         words.Hints[row] = Grid()->Cells(2, row);
     }
@@ -520,9 +540,9 @@ void TestDataFileCommands::saveThenOpenGivesTheSameGrid() {
 
     // The file: the 25 words from line 1, 15 empty lines, their hints, 15 empty lines.
     std::vector<Bytes> lines;
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         lines.push_back(checked.Words[row]);
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         lines.push_back(checked.Hints[row]);
     QCOMPARE(ReadRaw(Path("list.tmd")), CrLfLines(lines));
     QVERIFY(!checked.Words[25].empty());
@@ -706,36 +726,9 @@ void TestDataFileCommands::longReadShowsItIsBusy() {
 void TestDataFileCommands::openCases_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<WordGrid>("expected");
-
-    WordGrid wordsOnly = NumberedGrid("f");
-    QByteArray words;
-    for (int row = 1; row <= WordRows; ++row) {
-        words += Raw(wordsOnly.Words[row]) + "\r\n";
-        wordsOnly.Hints[row].clear();
-    }
-    QTest::newRow("words without hint lines") << words << wordsOnly;
-
-    WordGrid full = NumberedGrid("g");
-    std::vector<Bytes> lines;
-    for (int row = 1; row <= WordRows; ++row)
-        lines.push_back(full.Words[row]);
-    for (int row = 1; row <= WordRows; ++row)
-        lines.push_back(full.Hints[row]);
-    lines.push_back("line 81");
-    lines.push_back("line 82");
-    QTest::newRow("more than 80 lines") << CrLfLines(lines) << full;
-
-    WordGrid three;
-    three.Words[1] = "a\nb"; // a bare LF is a byte of the text
-    three.Words[2] = "ｶﾀｶﾅ"_sj;
-    three.Words[3] = "last";
-    QTest::newRow("three lines, the last without an end")
-        << QByteArray("a\nb\r\n" + Raw("ｶﾀｶﾅ"_sj) + "\rlast") << three;
-    QTest::newRow("empty file") << QByteArray() << WordGrid();
-    WordGrid beforeCtrlZ;
-    beforeCtrlZ.Words[1] = "one";
-    QTest::newRow("Ctrl-Z ends the file")
-        << QByteArray("one\r\n\x1Atwo\r\nthree\r\n") << beforeCtrlZ;
+    for (const datafilecases::LinesCase& row : datafilecases::LineRuleCases())
+        QTest::newRow(row.name.c_str())
+            << QByteArray::fromStdString(row.content) << datafilecases::OpenedGrid(row.lines);
 }
 
 void TestDataFileCommands::openCases() {
@@ -756,49 +749,9 @@ void TestDataFileCommands::importCases_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<WordGrid>("before");
     QTest::addColumn<WordGrid>("expected");
-
-    const auto quoted = [](const Bytes& text) { return "\"" + text + "\""; };
-    const WordGrid old = NumberedGrid("old");
-
-    {
-        std::vector<Bytes> lines;
-        WordGrid expected = old;
-        for (int k = 1; k <= 30; ++k) {
-            lines.push_back(quoted(Word(k)));
-            expected.Words[k] = Word(k);
-        }
-        for (int k = 1; k <= 30; ++k) {
-            lines.push_back(quoted(Hint(k)));
-            expected.Hints[k] = Hint(k);
-        }
-        QTest::newRow("30 quoted words and 30 hints") << CrLfLines(lines) << old << expected;
-    }
-    {
-        std::vector<Bytes> lines;
-        WordGrid expected = old;
-        for (int k = 1; k <= 25; ++k) {
-            lines.push_back(quoted(Word(k)));
-            expected.Words[k] = Word(k);
-        }
-        for (int k = 1; k <= 25; ++k) {
-            lines.push_back(quoted(Hint(k)));
-            expected.Hints[k] = Hint(k);
-        }
-        // Rows 26..40 of the 40-word list stay.
-        QTest::newRow("25 words into a grid of 40") << CrLfLines(lines) << old << expected;
-    }
-    QTest::newRow("one line: N = 0, nothing changes") << CrLfLines({quoted("alone")}) << old << old;
-    QTest::newRow("no line at all") << QByteArray() << old << old;
-    {
-        // Empty texts: a two-byte line (the delimiters) and a one-byte line.
-        WordGrid expected = old;
-        expected.Words[1] = "";
-        expected.Words[2] = "";
-        expected.Hints[1] = "h1";
-        expected.Hints[2] = "h2";
-        QTest::newRow("empty texts")
-            << CrLfLines({"\"\"", "x", quoted("h1"), quoted("h2")}) << old << expected;
-    }
+    for (const datafilecases::ImportCase& row : datafilecases::ImportCases())
+        QTest::newRow(row.name.c_str()) << QByteArray::fromStdString(row.content)
+                                        << datafilecases::GridBeforeImport() << row.expected;
 }
 
 void TestDataFileCommands::importCases() {
@@ -921,7 +874,7 @@ void TestDataFileCommands::mainWindowCaptionAtTheNextGame() {
     Application().MainForm = window.get();
     const auto forget = qScopeGuard([] { Application().MainForm = nullptr; });
     QCOMPARE(window->TangomasuData(), dialog);
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         dialog->StringGrid1->SetCells(1, row, NumberedGrid("").Words[row]);
         dialog->StringGrid1->SetCells(2, row, NumberedGrid("").Hints[row]);
     }
@@ -960,18 +913,16 @@ void TestDataFileCommands::errorBoxes_data() {
     const Bytes notFound = "ﾌｧｲﾙが見つかりません."_sj;
     const Bytes badName = "不正なﾌｧｲﾙ名です."_sj;
     const Bytes denied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました."_sj;
-    QTest::newRow("open: missing file") << "open"
-                                        << "missing.tmd" << false << 0 << notFound;
-    QTest::newRow("open: missing folder") << "open"
-                                          << "nowhere/list.tmd" << false << 0 << badName;
-    QTest::newRow("open: a folder") << "open"
-                                    << "folder.tmd" << true << 0 << denied;
-    QTest::newRow("import: missing file") << "import"
-                                          << "missing.tmw" << false << 0 << notFound;
-    QTest::newRow("import: missing folder") << "import"
-                                            << "nowhere/lesson.tmw" << false << 0 << badName;
-    QTest::newRow("import: a folder") << "import"
-                                      << "folder.tmw" << true << 0 << denied;
+    // The open and the import fail alike, each on its own kind of file.
+    for (const auto& [command, list] : {std::pair{"open", "list.tmd"}, {"import", "lesson.tmw"}}) {
+        const QString extension = QString::fromLatin1(list).right(4);
+        QTest::addRow("%s: missing file", command)
+            << command << "missing" + extension << false << 0 << notFound;
+        QTest::addRow("%s: missing folder", command)
+            << command << QStringLiteral("nowhere/") + list << false << 0 << badName;
+        QTest::addRow("%s: a folder", command)
+            << command << "folder" + extension << true << 0 << denied;
+    }
     QTest::newRow("save: missing folder") << "save"
                                           << "nowhere/list.tmd" << false << 0 << badName;
     QTest::newRow("save: a folder") << "save"
@@ -979,7 +930,7 @@ void TestDataFileCommands::errorBoxes_data() {
     // A message that ends in ")" gets no full stop.
     QTest::newRow("save: full device")
         << "save"
-        << "full.tmd" << false << DiskFullError << Bytes("I/O ｴﾗｰ (112)"_sj);
+        << "full.tmd" << false << kDiskFullError << Bytes("I/O ｴﾗｰ (112)"_sj);
 }
 
 void TestDataFileCommands::errorBoxes() {
@@ -1029,7 +980,7 @@ void TestDataFileCommands::failedSaveKeepsTheOldFile() {
 
     FillGrid(NumberedGrid("second"));
     {
-        WriteFaultScope fault(DiskFullError);
+        WriteFaultScope fault(kDiskFullError);
         Press(dialog_->SpeedButton3, {Choose(Path("list.tmd")), PressEnterOnBox()});
     }
     QCOMPARE(lastRun_.boxes.at(0).text, Q("I/O ｴﾗｰ (112)"_sj));
@@ -1187,6 +1138,84 @@ void TestDataFileCommands::saveDialogFolder() {
     Press(dialog_->SpeedButton3, {Choose(Path("nowhere/c.tmd")), PressEnterOnBox()});
     QCOMPARE(ProposedSaveName(), QStringLiteral("c.tmd"));
     QCOMPARE(lastRun_.dialogs.at(0).folder, QDir(dir_->path()).filePath("saved"));
+}
+
+void TestDataFileCommands::cutOffSaveOfferedBack_data() {
+    QTest::addColumn<bool>("atStart"); // else at the open of the file
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("at the open, put back") << false << true;
+    QTest::newRow("at the open, left") << false << false;
+    QTest::newRow("at the start, put back") << true << true;
+    QTest::newRow("at the start, left") << true << false;
+}
+
+// A list torn by an in-place save that failed half-way and could not put the old contents
+// back (as one cut off by a kill): the question names both files; はい puts the old list
+// back, いいえ leaves all as it is, to be asked again.
+void TestDataFileCommands::cutOffSaveOfferedBack() {
+    QFETCH(bool, atStart);
+    QFETCH(bool, yes);
+    const WordGrid old = NumberedGrid("old");
+    WriteList(Path("a.tmd"), old);
+    const QByteArray oldBytes = ReadRaw(Path("a.tmd"));
+    std::filesystem::create_hard_link(Path("a.tmd").toStdString(), Path("b.tmd").toStdString());
+    atomicfile_testing::FailWritesWith(ENOSPC, 100);
+    atomicfile_testing::FailRestoresWith(EIO);
+    try {
+        WriteDataFile(FilePathFromQString(Path("a.tmd")), NumberedGrid("new"));
+    } catch (const PlatformError&) {
+    }
+    atomicfile_testing::FailWritesWith(0);
+    atomicfile_testing::FailRestoresWith(0);
+    const QByteArray torn = ReadRaw(Path("a.tmd"));
+    QVERIFY(torn != oldBytes);
+    const std::vector<LeftoverSave> saves = LeftoverSavesOf(FilePathFromQString(Path("a.tmd")));
+    QCOMPARE(saves.size(), std::size_t{1});
+    ShowDialog();
+
+    const Qt::Key key = yes ? Qt::Key_Return : Qt::Key_Escape;
+    if (atStart) {
+        ModalAnswers answers({PressEnterOnBox(key)});
+        OfferLeftoverSaves(dialog_.get());
+        QVERIFY(answers.Finished());
+        lastRun_ = *answers;
+    } else {
+        Press(dialog_->SpeedButton2, {Choose(Path("a.tmd")), PressEnterOnBox(key)});
+        QCOMPARE(ReadDataFile(FilePathFromQString(Path("a.tmd"))), GridWords());
+    }
+    QCOMPARE(lastRun_.boxes.size(), std::size_t{1});
+    QCOMPARE(lastRun_.boxes[0].title, Q("確認"_sj));
+    QCOMPARE(lastRun_.boxes[0].text,
+             Q(saves[0].target.DisplayText() +
+               " への保存が途中で終わっています。元のﾌｧｲﾙの内容は "_sj +
+               saves[0].copy.DisplayText() + " に残してあります。元に戻しますか"_sj));
+    QCOMPARE(ReadRaw(Path("a.tmd")), yes ? oldBytes : torn);
+    QCOMPARE(LeftoverSaves().size(), static_cast<std::size_t>(yes ? 0 : 1));
+    if (!yes)
+        PutBack(saves[0]); // nothing of the test left in the state folder
+}
+
+void TestDataFileCommands::saveTakesTheNamedFileHoweverItWasNamed_data() {
+    QTest::addColumn<int>("filterIndex");
+    QTest::newRow("all files") << 2;
+    QTest::newRow("data files") << 1;
+}
+
+// The save dialog proposes the file opened last, selected in its list; a name set through the
+// accessibility interface is the one saved, and the caption follows it.
+void TestDataFileCommands::saveTakesTheNamedFileHoweverItWasNamed() {
+    QFETCH(int, filterIndex);
+    const WordGrid list = NumberedGrid("");
+    WriteList(Path("a.tmd"), list);
+    const QByteArray before = ReadRaw(Path("a.tmd"));
+    ShowDialog();
+    OpenFile(Path("a.tmd"));
+    Grid()->SetCells(2, 1, "changed");
+    Press(dialog_->SpeedButton3, {NameThroughAccessibility(QStringLiteral("b.tmd"), filterIndex)});
+    QCOMPARE(ReadRaw(Path("a.tmd")), before);
+    QCOMPARE(ReadDataFile(FilePathFromQString(Path("b.tmd"))), GridWords());
+    QCOMPARE(dialog_->DataFileName, Bytes("b.tmd"));
+    QCOMPARE(dialog_->windowTitle(), QStringLiteral("b.tmd"));
 }
 
 TANGOMASU_GUI_TEST_MAIN(TestDataFileCommands)

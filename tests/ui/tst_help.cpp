@@ -3,11 +3,12 @@
 // beside the game and is reused, the help file name, the "Help Topics" finder, and the shipped
 // pages themselves (every topic reachable from the contents and from the index).
 
+#include "tests/support/HelpFixtures.h"
 #include "tests/support/TypingFixtures.h"
-#include "ui/Application.h"
-#include "ui/help/HelpViewer.h"
-#include "ui/QtText.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/help/HelpViewer.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -27,14 +28,6 @@
 #include <memory>
 
 namespace {
-
-QString PageShown() {
-    THelpWindow* window = HelpViewer::Window();
-    if (window == nullptr)
-        return {};
-    const QUrl source = window->Browser()->source();
-    return source.isEmpty() ? QString() : source.fileName();
-}
 
 // Japanese reaches a widget as an input method's commit, as it does from a real IME.
 QString ReadShipped(const QString& name) {
@@ -84,22 +77,22 @@ private slots:
     void soundsPageTellsWhereSoundsAreLookedUp();
 
 private:
-    std::unique_ptr<QWidget> MainForm_;
+    std::unique_ptr<QWidget> mainForm_;
 };
 
 void HelpTest::init() {
-    MainForm_ = std::make_unique<QWidget>();
-    MainForm_->setObjectName(QStringLiteral("TangomasuMain"));
-    MainForm_->resize(640, 480);
-    MainForm_->show();
-    Application().MainForm = MainForm_.get();
+    mainForm_ = std::make_unique<QWidget>();
+    mainForm_->setObjectName(QStringLiteral("TangomasuMain"));
+    mainForm_->resize(640, 480);
+    mainForm_->show();
+    Application().MainForm = mainForm_.get();
     Application().Title = "Tangomasu"_sj;
     Application().HelpFile = "Tangomasu.hlp"_sj;
 }
 
 void HelpTest::cleanup() {
     Application().MainForm = nullptr;
-    MainForm_.reset(); // takes the help windows with it
+    mainForm_.reset(); // takes the help windows with it
     QVERIFY(HelpViewer::Window() == nullptr);
     QVERIFY(HelpViewer::TopicsDialog() == nullptr);
 }
@@ -212,13 +205,13 @@ void HelpTest::windowStaysBesideTheGameAndIsReused() {
     QPointer<THelpWindow> first = HelpViewer::Window();
     QVERIFY(first);
     QVERIFY(first->isWindow());
-    QCOMPARE(first->parentWidget(), MainForm_.get());
+    QCOMPARE(first->parentWidget(), mainForm_.get());
     QCOMPARE(first->windowModality(), Qt::NonModal);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // The game's window still takes the keyboard while the help is open.
-    auto* answer = new QLineEdit(MainForm_.get());
+    auto* answer = new QLineEdit(mainForm_.get());
     answer->show();
-    MainForm_->activateWindow();
+    mainForm_->activateWindow();
     answer->setFocus();
     QTest::keyClicks(answer, "abc");
     QCOMPARE(answer->text(), QStringLiteral("abc"));
@@ -241,7 +234,7 @@ void HelpTest::windowStaysBesideTheGameAndIsReused() {
     QPointer<THelpTopicsDialog> finder = HelpViewer::TopicsDialog();
     QVERIFY(finder);
     QVERIFY(!finder->isModal());
-    QCOMPARE(finder->parentWidget(), MainForm_.get());
+    QCOMPARE(finder->parentWidget(), mainForm_.get());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(Application().HelpCommand(HELP_FINDER, 0));
     QCOMPARE(HelpViewer::TopicsDialog(), finder.data());
@@ -255,9 +248,9 @@ void HelpTest::windowFollowsANewMainForm() {
     QVERIFY(Application().HelpCommand(HELP_CONTENTS, 0));
     QVERIFY(first.isNull());
     QCOMPARE(HelpViewer::Window()->parentWidget(), &other);
-    Application().MainForm = MainForm_.get();
+    Application().MainForm = mainForm_.get();
     QVERIFY(Application().HelpCommand(HELP_CONTENTS, 0));
-    QCOMPARE(HelpViewer::Window()->parentWidget(), MainForm_.get());
+    QCOMPARE(HelpViewer::Window()->parentWidget(), mainForm_.get());
 }
 
 void HelpTest::windowButtonsNavigate() {

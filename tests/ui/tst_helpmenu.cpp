@@ -4,13 +4,14 @@
 // first Contents or Search sets "Tangomasu.HLP" for the rest of the run; help on help works
 // before either).
 
+#include "tests/support/HelpFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/SilentPlayer.h"
-#include "ui/TangomasuMainUnit.h"
-#include "ui/widgets/AboutBox.h"
-#include "ui/Application.h"
-#include "ui/help/HelpViewer.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/TangomasuMainUnit.h"
+#include "ui/help/HelpViewer.h"
+#include "ui/widgets/AboutBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,16 +22,11 @@
 
 namespace {
 
-QString PageShown() {
-    THelpWindow* window = HelpViewer::Window();
-    return window ? window->Browser()->source().fileName() : QString();
-}
-
 // What the Help menu must leave alone.
 struct GameSnapshot {
     int GameState;
     unsigned AttemptCount;
-    OneBased<unsigned char, CellCount> CellMarks;
+    OneBased<unsigned char, kCellCount> CellMarks;
     Bytes Caption;
     bool operator==(const GameSnapshot&) const = default;
 };
@@ -53,39 +49,39 @@ private slots:
     void menuLeavesTheGameAlone();
 
 private:
-    std::unique_ptr<TTangomasuMain> Main_;
+    std::unique_ptr<TTangomasuMain> main_;
 };
 
 void HelpMenuTest::init() {
     // As the program entry sets it up.
     Application().Title = "Tangomasu"_sj;
     Application().HelpFile = "Tangomasu.hlp"_sj;
-    Main_ = std::make_unique<TTangomasuMain>([] { return std::make_unique<SilentPlayer>(); });
-    Application().MainForm = Main_.get();
-    Main_->show();
+    main_ = std::make_unique<TTangomasuMain>([] { return std::make_unique<SilentPlayer>(); });
+    Application().MainForm = main_.get();
+    main_->show();
 }
 
 void HelpMenuTest::cleanup() {
     Application().MainForm = nullptr;
-    Main_.reset();
+    main_.reset();
 }
 
 void HelpMenuTest::helpFileFollowsTheMenu() {
-    Main_->HowtoUseHelp1->trigger();
+    main_->HowtoUseHelp1->trigger();
     QCOMPARE(PageShown(), QStringLiteral("helponhelp.html"));
     QCOMPARE(Application().HelpFile, "Tangomasu.hlp"_sj); // help on help does not set it
 
-    Main_->Contents1->trigger();
+    main_->Contents1->trigger();
     QCOMPARE(PageShown(), QStringLiteral("contents.html"));
     QCOMPARE(Application().HelpFile, "Tangomasu.HLP"_sj);
-    QCOMPARE(HelpViewer::Window()->parentWidget(), Main_.get());
+    QCOMPARE(HelpViewer::Window()->parentWidget(), main_.get());
 
-    Main_->HowtoUseHelp1->trigger();
+    main_->HowtoUseHelp1->trigger();
     QCOMPARE(PageShown(), QStringLiteral("helponhelp.html"));
     QCOMPARE(Application().HelpFile, "Tangomasu.HLP"_sj);
 
     Application().HelpFile = "Tangomasu.hlp"_sj;
-    Main_->SearchforHelpOn1->trigger();
+    main_->SearchforHelpOn1->trigger();
     QVERIFY(HelpViewer::TopicsDialog() && HelpViewer::TopicsDialog()->isVisible());
     QCOMPARE(Application().HelpFile, "Tangomasu.HLP"_sj);
 }
@@ -100,30 +96,30 @@ void HelpMenuTest::menuLeavesTheGameAlone_data() {
 
 void HelpMenuTest::menuLeavesTheGameAlone() {
     QFETCH(int, state);
-    Main_->Game.GameState = state;
-    Main_->Game.AttemptCount = state == Idle ? 0 : 7;
-    Main_->Game.CellMarks.fill(0);
-    Main_->Game.CellMarks[13] = 1;
+    main_->Game.GameState = state;
+    main_->Game.AttemptCount = state == Idle ? 0 : 7;
+    main_->Game.CellMarks.fill(0);
+    main_->Game.CellMarks[13] = 1;
     if (state >= Reach) {
         for (int k : {11, 12, 14})
-            Main_->Game.CellMarks[k] = 1;
+            main_->Game.CellMarks[k] = 1;
     }
     if (state == Bingo)
-        Main_->Game.CellMarks[15] = 1;
-    const GameSnapshot before = Snapshot(*Main_);
+        main_->Game.CellMarks[15] = 1;
+    const GameSnapshot before = Snapshot(*main_);
 
-    Main_->Contents1->trigger();
+    main_->Contents1->trigger();
     QCOMPARE(PageShown(), QStringLiteral("contents.html"));
-    QVERIFY(Snapshot(*Main_) == before);
+    QVERIFY(Snapshot(*main_) == before);
 
-    Main_->SearchforHelpOn1->trigger();
+    main_->SearchforHelpOn1->trigger();
     QVERIFY(HelpViewer::TopicsDialog()->isVisible());
-    QVERIFY(Snapshot(*Main_) == before);
+    QVERIFY(Snapshot(*main_) == before);
     HelpViewer::TopicsDialog()->reject();
 
-    Main_->HowtoUseHelp1->trigger();
+    main_->HowtoUseHelp1->trigger();
     QCOMPARE(PageShown(), QStringLiteral("helponhelp.html"));
-    QVERIFY(Snapshot(*Main_) == before);
+    QVERIFY(Snapshot(*main_) == before);
 
     // The About box is modal and returns to the game unchanged.
     bool shown = false;
@@ -134,9 +130,9 @@ void HelpMenuTest::menuLeavesTheGameAlone() {
         else
             box->close();
     });
-    Main_->About1->trigger();
+    main_->About1->trigger();
     QVERIFY(shown);
-    QVERIFY(Snapshot(*Main_) == before);
+    QVERIFY(Snapshot(*main_) == before);
 
     // The help stays open beside the game, which still takes commands.
     QVERIFY(HelpViewer::Window()->isVisible());

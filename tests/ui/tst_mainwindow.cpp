@@ -3,12 +3,12 @@
 // abandoning a game through the real data dialog, a whole game with the keyboard, the sound
 // cues as recorded by stand-in players, the hint list and the answer box's byte limit.
 
+#include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
-#include "ui/widgets/Accessibility.h"
-#include "ui/Application.h"
 #include "ui/sound/MediaPlayer.h"
-#include "ui/QtText.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Widgets.h"
 
@@ -69,18 +69,12 @@ using ModalScript = ModalRunState;
 
 std::function<void(QWidget*)> Checked(ModalStep step, ModalScript* script) {
     return [step = std::move(step), script](QWidget* modal) {
+        const bool wantsDialog = step.target == ModalStep::DataDialog;
         const bool isDialog = qobject_cast<TTangomasuData*>(modal) != nullptr;
-        if (isDialog == (step.target == ModalStep::DataDialog)) {
+        if (IsExpectedModal(modal, isDialog == wantsDialog, *script,
+                            wantsDialog ? QStringLiteral("the data dialog")
+                                        : QStringLiteral("a box")))
             step.act(modal);
-            return;
-        }
-        const SeenBox& seen = script->seen.back();
-        script->problems
-            << QStringLiteral("unexpected window \"%1\" (%2)").arg(seen.title, seen.text);
-        if (isDialog)
-            static_cast<QDialog*>(modal)->reject();
-        else
-            modal->close();
     };
 }
 
@@ -160,7 +154,7 @@ Bytes Hint(int row) {
 }
 
 void FillGrid(TTangomasuData* dialog, int count, bool hints = true) {
-    for (int row = 1; row <= WordRows; ++row) {
+    for (int row = 1; row <= kWordRows; ++row) {
         dialog->StringGrid1->SetCells(1, row, row <= count ? Word(row) : Bytes());
         dialog->StringGrid1->SetCells(2, row, row <= count && hints ? Hint(row) : Bytes());
     }
@@ -196,7 +190,7 @@ struct Announcements : QObject {
     }
 };
 
-constexpr std::uint32_t BoardSeed = 20240611;
+constexpr std::uint32_t kBoardSeed = 20240611;
 
 } // namespace
 
@@ -210,7 +204,7 @@ class TestMainWindow : public QObject {
     TTangomasuMain*
     MakeWindow(TTangomasuMain::CueSetUp cueSetUp = TTangomasuMain::CueSetUp::Automatic) {
         cues_.Forget();
-        auto random = std::make_unique<SeededRandom>(BoardSeed);
+        auto random = std::make_unique<SeededRandom>(kBoardSeed);
         random_ = random.get();
         auto* window =
             new TTangomasuMain(cues_.Factory(), std::move(random), {}, nullptr, cueSetUp);
@@ -267,17 +261,17 @@ class TestMainWindow : public QObject {
         VerifyClearedCells();
     }
     void VerifyClearedCells() {
-        for (int k = 1; k <= CellCount; ++k) {
+        for (int k = 1; k <= kCellCount; ++k) {
             TPanel* cell = window_->CellPanels[k];
-            QCOMPARE(cell->Caption(), Bytes(k == FreeCell ? "Tangomasu" : ""));
-            QCOMPARE(cell->Color(), k == FreeCell ? clr::Red : clr::Blue);
+            QCOMPARE(cell->Caption(), Bytes(k == kFreeCell ? "Tangomasu" : ""));
+            QCOMPARE(cell->Color(), k == kFreeCell ? clr::Red : clr::Blue);
         }
     }
     void VerifyGameScreen() {
         const QSet<QString> shown = ShownControls();
         QSet<QString> expected{"Image1",  "Panel26", "Panel27", "Edit1",
                                "BitBtn1", "BitBtn2", "BitBtn3", "Board"};
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             expected << QStringLiteral("Panel%1").arg(k);
         if (window_->Game.GameState == Reach)
             expected << "Panel28";
@@ -308,7 +302,7 @@ private slots:
     void idleScreenAfterStartUp() {
         VerifyIdleScreen();
         QCOMPARE(window_->Game.GameState, int(Idle));
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             QCOMPARE(window_->CellPanels[k],
                      window_->findChild<TPanel*>(QStringLiteral("Panel%1").arg(k)));
         QVERIFY(!window_->Panel28()->isVisibleTo(window_));
@@ -325,12 +319,15 @@ private slots:
         VerifyIdleScreen();
     }
 
-    void outerSizeAndPlace() {
-        QTRY_COMPARE(window_->frameGeometry().size(), QSize(640, 480));
+    // The client area below the menu bar is the 632×434 a 640×480 window has inside the
+    // classic frame, whatever frame is drawn around it; the frame stands centred as a whole.
+    void clientSizeAndPlace() {
+        QTRY_COMPARE(window_->size(), QSize(632, 434 + window_->MainMenu1->height()));
         const QRect screen = window_->screen()->geometry();
+        const QSize outer = window_->frameGeometry().size();
         QCOMPARE(window_->frameGeometry().topLeft(),
-                 screen.topLeft() +
-                     QPoint((screen.width() - 640) / 2, (screen.height() - 480) / 2));
+                 screen.topLeft() + QPoint((screen.width() - outer.width()) / 2,
+                                           (screen.height() - outer.height()) / 2));
         // The client area begins under the menu; the status bar is 22 high at the bottom.
         QCOMPARE(Client()->mapTo(window_, QPoint(0, 0)), QPoint(0, window_->MainMenu1->height()));
         QCOMPARE(window_->StatusBar1->geometry(),
@@ -346,7 +343,7 @@ private slots:
         QTest::newRow("Image2") << "Image2" << QRect(90, 355, 357, 50);
         QTest::newRow("Image3") << "Image3" << QRect(80, 40, 481, 361);
         QTest::newRow("Edit1") << "Edit1" << QRect(496, 112, 89, 20);
-        for (int k = 1; k <= CellCount; ++k) {
+        for (int k = 1; k <= kCellCount; ++k) {
             const int column = (k - 1) % 5, row = (k - 1) / 5;
             QTest::addRow("Panel%d", k) << QStringLiteral("Panel%1").arg(k)
                                         << QRect(QList<int>{32, 120, 208, 296, 384}[column],
@@ -378,7 +375,7 @@ private slots:
         const QFont windowFont = window_->font();
         QCOMPARE(windowFont.family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(windowFont.pixelSize(), 12);
-        for (int k = 1; k <= CellCount; ++k) {
+        for (int k = 1; k <= kCellCount; ++k) {
             QLabel* caption = CaptionLabel(window_->CellPanels[k]);
             QCOMPARE(caption->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
             QCOMPARE(caption->font().pixelSize(), 13);
@@ -593,21 +590,21 @@ private slots:
 
         // The board is the one the seed gives: 25 distinct rows, the free centre.
         RandomGenerator replay;
-        replay.Seed(BoardSeed);
+        replay.Seed(kBoardSeed);
         GameRules expected;
         expected.NewGame(Dialog()->WordTable, words, replay);
         std::set<Bytes> placed;
-        for (int k = 1; k <= CellCount; ++k) {
+        for (int k = 1; k <= kCellCount; ++k) {
             QCOMPARE(window_->Game.CellWords[k], expected.CellWords[k]);
             QCOMPARE(window_->Game.CellHints[k], expected.CellHints[k]);
-            QCOMPARE(int(window_->Game.CellMarks[k]), k == FreeCell ? 1 : 0);
+            QCOMPARE(int(window_->Game.CellMarks[k]), k == kFreeCell ? 1 : 0);
             placed.insert(window_->Game.CellWords[k]);
         }
-        QCOMPARE(int(placed.size()), CellCount);
-        QCOMPARE(window_->Game.CellWords[FreeCell], Bytes("Tango Masu"));
-        QVERIFY(window_->Game.CellHints[FreeCell].empty());
-        for (int k = 1; k <= CellCount; ++k)
-            if (k != FreeCell)
+        QCOMPARE(int(placed.size()), kCellCount);
+        QCOMPARE(window_->Game.CellWords[kFreeCell], Bytes("Tango Masu"));
+        QVERIFY(window_->Game.CellHints[kFreeCell].empty());
+        for (int k = 1; k <= kCellCount; ++k)
+            if (k != kFreeCell)
                 QVERIFY(window_->Game.CellWords[k].rfind("w", 0) == 0);
     }
 
@@ -636,7 +633,7 @@ private slots:
         auto script =
             WithModals({BoxYes(), DialogCancel([&] {
                             during.caption = window_->windowTitle();
-                            for (int k = 1; k <= CellCount; ++k)
+                            for (int k = 1; k <= kCellCount; ++k)
                                 during.cellsHidden &= !window_->CellPanels[k]->isVisibleTo(window_);
                             for (QWidget* w : std::initializer_list<QWidget*>{
                                      window_->Edit1, window_->BitBtn1, window_->BitBtn2,
@@ -794,7 +791,7 @@ private slots:
         QCOMPARE(window_->Game.AttemptCount, 10u);
         QVERIFY(cues_.Operations().empty());
         VerifyIdleScreen();
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             QVERIFY(!window_->CellPanels[k]->isVisibleTo(window_));
 
         // A new game after a finished one asks nothing.
@@ -1009,7 +1006,7 @@ private slots:
         QVERIFY(cues_.Operations().empty());
 
         std::set<QString> hiddenHints;
-        for (int k = 1; k <= CellCount; ++k)
+        for (int k = 1; k <= kCellCount; ++k)
             if (window_->Game.CellMarks[k] == 0)
                 hiddenHints.insert(toQString(window_->Game.CellHints[k]));
         QStringList lines = MemoLines(window_->Memo1);
@@ -1021,12 +1018,12 @@ private slots:
 
         // The walk follows the generator as the game left it.
         RandomGenerator replay;
-        replay.Seed(BoardSeed);
+        replay.Seed(kBoardSeed);
         GameRules expected;
         expected.NewGame(Dialog()->WordTable, 30, replay);
         expected.CellMarks = window_->Game.CellMarks;
         const auto walk = expected.Hints(replay);
-        for (int line = 1; line <= HintLines; ++line)
+        for (int line = 1; line <= kHintLines; ++line)
             QCOMPARE(lines[line - 1], toQString(walk[line]));
 
         // Esc clears the answer and leaves the list; the next answer hides it.
@@ -1045,8 +1042,8 @@ private slots:
         QCOMPARE(QSet<QString>(before.begin(), before.end() - 1).size(), 9);
         // Reveal all but three cells with hints.
         std::vector<int> hidden;
-        for (int k = 1; k <= CellCount; ++k)
-            if (k != FreeCell)
+        for (int k = 1; k <= kCellCount; ++k)
+            if (k != kFreeCell)
                 hidden.push_back(k);
         for (std::size_t i = 3; i < hidden.size(); ++i) {
             window_->Game.CellMarks[hidden[i]] = 1; // as if answered, without a bingo screen
@@ -1132,7 +1129,7 @@ private slots:
 
     void japaneseAnswerRevealsItsCell() {
         // Words typed in the dialog in Japanese, answered through the input method.
-        for (int row = 1; row <= WordRows; ++row) {
+        for (int row = 1; row <= kWordRows; ++row) {
             Dialog()->StringGrid1->SetCells(1, row,
                                             row <= 25 ? "単語"_sj + std::to_string(row) : "");
             Dialog()->StringGrid1->SetCells(2, row, "");
@@ -1166,19 +1163,26 @@ private slots:
         const QString startFolder = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
         delete window_;
-        window_ = new TTangomasuMain({}, std::make_unique<SeededRandom>(BoardSeed));
+        window_ = new TTangomasuMain({}, std::make_unique<SeededRandom>(kBoardSeed));
         Application().MainForm = window_;
         QVERIFY(QDir::setCurrent(startFolder));
 
         auto script =
             WithModals({PressKey(ModalStep::Box, Qt::Key_Return)}, [this] { window_->show(); });
         CHECK_SCRIPT(script, 1);
+#ifdef _WIN32
+        // Windows spells its folders with backslashes, and refuses to open a folder as a file.
+        const QString dir = QDir::toNativeSeparators(QDir(folder.path()).canonicalPath() + "/");
+        const QString folderReason = Sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+#else
         const QString dir = QDir(folder.path()).canonicalPath() + "/";
+        const QString folderReason = Sj("音声ファイルの形式を認識できません");
+#endif
         QCOMPARE(script->seen[0].text,
                  Sj("次の効果音のファイルを開けませんでした。その音は鳴りません。") + "\n" + dir +
                      "boo.wav (" + Sj("ﾌｧｲﾙが見つかりません") + ")\n" + dir + "bingo1.wav (" +
                      Sj("音声ファイルの形式を認識できません") + ")\n" + dir + "bingo2.wav (" +
-                     Sj("音声ファイルの形式を認識できません") + ")");
+                     folderReason + ")");
     }
 
     // Stand-in players open at once; the real ones on a worker thread, as the second rows do
@@ -1333,8 +1337,8 @@ private slots:
         QCOMPARE(board->role(), QAccessible::Grouping);
         QCOMPARE(board->text(QAccessible::Name), toQString("ビンゴの盤"_sj));
         QCOMPARE(board->parent()->object(), Client());
-        QCOMPARE(board->childCount(), CellCount);
-        for (int k = 1; k <= CellCount; ++k) {
+        QCOMPARE(board->childCount(), kCellCount);
+        for (int k = 1; k <= kCellCount; ++k) {
             QAccessibleInterface* cell = board->child(k - 1);
             QCOMPARE(cell->object(), window_->CellPanels[k]);
             QCOMPARE(cell->text(QAccessible::Name), window_->CellPanels[k]->accessibleName());

@@ -2,22 +2,23 @@
 // Where the data dialog's save dialog starts for a user who may not write in the folder it
 // would show (the game started in its installed, read-only folder, or a list opened from
 // there): the user's documents folder, or the home folder where there is none, with the name
-// it would have proposed anyway. A folder the user may write in is kept.
+// it would have proposed anyway. A folder the user may write in is kept, and so is one that
+// holds the proposed file when the user may write that file (it is saved in place there).
 //
 // Root may write anywhere, so run as root the whole test runs as the user "nobody" in a child
 // process, split off before any thread exists; as any other user it runs as that user.
 
 #include "core/words/DataFiles.h"
-#include "ui/TangomasuDataUnit.h"
-#include "ui/Application.h"
-#include "ui/QtText.h"
-#include "ui/widgets/StringGrid.h"
-#include "ui/widgets/Widgets.h"
 #include "tests/support/ByteFixtures.h"
 #include "tests/support/GridFixtures.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/TypingFixtures.h"
 #include "tests/support/testsupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/TangomasuDataUnit.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -31,9 +32,7 @@
 #include <memory>
 
 #ifndef _WIN32
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/Unprivileged.h"
 #endif
 
 namespace {
@@ -134,9 +133,15 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite_data() {
     QTest::newRow("no Documents folder: home") << "readonly" << false << ""
                                                << "home"
                                                << "NewFile1.tmd";
-    QTest::newRow("list opened from a read-only folder") << "work" << true << "readonly/a.tmd"
-                                                         << "home/Documents"
-                                                         << "a.tmd";
+    QTest::newRow("read-only list opened from a read-only folder")
+        << "work" << true << "readonly/a.tmd"
+        << "home/Documents"
+        << "a.tmd";
+    // The user may write the list, though not the folder: it is saved where it is, in place.
+    QTest::newRow("writable list opened from a read-only folder kept")
+        << "work" << true << "readonly/c.tmd"
+        << "readonly"
+        << "c.tmd";
     QTest::newRow("list imported from a read-only folder")
         << "work" << true << "readonly/lesson.tmw"
         << "home/Documents"
@@ -158,7 +163,7 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
     QFETCH(QString, first);
     QFETCH(QString, expectIn);
     QFETCH(QString, expectName);
-    QVERIFY2(::geteuid() != 0, "root may write anywhere");
+    QVERIFY2(!IsRoot(), "root may write anywhere");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -169,6 +174,8 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
     if (documents)
         QVERIFY(top.mkpath("home/Documents"));
     WriteDataFile(FilePathFromQString(path("readonly/a.tmd")), NumberedGrid("a"));
+    WriteDataFile(FilePathFromQString(path("readonly/c.tmd")), NumberedGrid("c"));
+    QVERIFY(QFile::setPermissions(path("readonly/a.tmd"), QFile::ReadOwner));
     WriteDataFile(FilePathFromQString(path("work/b.tmd")), NumberedGrid("b"));
     WriteRaw(path("readonly/lesson.tmw"), "\"x\"\r\n\"y\"\r\n");
     const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -185,7 +192,7 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
 
     TTangomasuData dialog;
     const WordGrid words = NumberedGrid("");
-    for (int row = 1; row <= WordRows; ++row)
+    for (int row = 1; row <= kWordRows; ++row)
         dialog.StringGrid1->SetCells(1, row, words.Words[row]);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -202,7 +209,14 @@ void TestSaveFolder::saveDialogStartsWhereTheUserMayWrite() {
     QCOMPARE(seen.folder, path(expectIn));
     QCOMPARE(seen.name, expectName);
     QCOMPARE(toQString(dialog.DataFileName), expectName);
-    QVERIFY(QFile::exists(QDir(path(expectIn)).filePath(expectName)));
+    const QString saved = QDir(path(expectIn)).filePath(expectName);
+    // The grid went into that file: the typed words, or the list opened first.
+    WordGrid shown;
+    for (int row = 1; row <= kWordRows; ++row) {
+        shown.Words[row] = dialog.StringGrid1->Cells(1, row);
+        shown.Hints[row] = dialog.StringGrid1->Cells(2, row);
+    }
+    QCOMPARE(ReadDataFile(FilePathFromQString(saved)), shown);
 #endif
 }
 
@@ -221,18 +235,8 @@ int RunTests(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifndef _WIN32
-    if (::geteuid() == 0) {
-        constexpr uid_t Nobody = 65534;
-        constexpr gid_t NoGroup = 65534;
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child < 0)
-            return 1;
-        if (child == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0) {
-                std::fprintf(stderr, "FAIL: could not become the user nobody\n");
-                _exit(1);
-            }
+    if (IsRoot()) {
+        const int result = RunUnprivileged([&] {
             // Root's own folders are no place for this user's files.
             ::setenv("TMPDIR", "/tmp", 1);
             ::setenv("HOME", "/tmp", 1);
@@ -240,15 +244,10 @@ int main(int argc, char** argv) {
             ::unsetenv("XDG_CONFIG_HOME");
             ::unsetenv("XDG_CACHE_HOME");
             if (::chdir("/tmp") != 0)
-                _exit(1);
-            const int result = RunTests(argc, argv);
-            std::fflush(nullptr);
-            _exit(result);
-        }
-        int status = 0;
-        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return 1;
-        return WEXITSTATUS(status);
+                return 1;
+            return RunTests(argc, argv);
+        });
+        return result < 0 ? 1 : result;
     }
 #endif
     return RunTests(argc, argv);

@@ -8,11 +8,13 @@
 // Some cases need another user: run as root, they save as "nobody" in a child process; as
 // another user they run as that user where they can and are skipped where they need root.
 
-#include "core/words/DataFiles.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/PlatformError.h"
+#include "core/words/DataFiles.h"
 #include "tests/support/ByteFixtures.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/GridFixtures.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,35 +35,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
-
-const Bytes AccessDenied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
-
-bool IsRoot() {
-    return ::geteuid() == 0;
-}
-
-// The message a call raises, or "<nothing raised>".
-Bytes RaisedMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const PlatformError& error) {
-        return error.message();
-    }
-    return "<nothing raised>";
-}
+const Bytes kAccessDenied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました"_sj;
 
 struct stat StatOf(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         info.st_mode = 0;
     return info;
-}
-
-std::string ContentsOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // The names in `folder`, sorted.
@@ -80,29 +60,6 @@ std::string SavedBytes(const WordGrid& grid) {
         for (const Bytes& line : *column)
             bytes += line + "\r\n";
     return bytes;
-}
-
-void WriteFileBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-}
-
-// Runs `step` in a child process as the user "nobody" when this test runs as root, else as
-// this user; returns its exit code, or -1 when it could not be run.
-int RunUnprivileged(const std::function<int()>& step) {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (IsRoot() &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0))
-            _exit(101);
-        _exit(step());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -197,7 +154,7 @@ void TestSaveTarget::refusesWhatIsNotAPlainFile() {
     const QStringList namesBefore = NamesIn(Folder());
 
     QCOMPARE(RaisedMessage([&] { WriteDataFile(FilePath(target), NumberedGrid("new")); }),
-             AccessDenied);
+             kAccessDenied);
 
     const struct stat after = StatOf(node);
     QCOMPARE(after.st_mode, before.st_mode);
@@ -219,7 +176,7 @@ void TestSaveTarget::longNamesAreSavedOver_data() {
 void TestSaveTarget::longNamesAreSavedOver() {
     QFETCH(QString, name);
     const fs::path path = Folder() / name.toStdString();
-    WriteFileBytes(path, SavedBytes(NumberedGrid("old")));
+    QVERIFY(WriteRawFile(FilePath(path), SavedBytes(NumberedGrid("old"))));
     const WordGrid grid = NumberedGrid("new");
     QCOMPARE(RaisedMessage([&] { WriteDataFile(FilePath(path), grid); }), "<nothing raised>");
     QCOMPARE(ReadDataFile(FilePath(path)), grid);
@@ -229,7 +186,7 @@ void TestSaveTarget::longNamesAreSavedOver() {
 void TestSaveTarget::hardLinksStayOneFile() {
     const fs::path first = Folder() / "list.tmd";
     const fs::path second = Folder() / "other name.tmd";
-    WriteFileBytes(first, SavedBytes(NumberedGrid("old")));
+    QVERIFY(WriteRawFile(FilePath(first), SavedBytes(NumberedGrid("old"))));
     fs::create_hard_link(first, second);
     const ino_t inode = StatOf(first).st_ino;
 
@@ -239,14 +196,14 @@ void TestSaveTarget::hardLinksStayOneFile() {
     QCOMPARE(StatOf(first).st_ino, inode);
     QCOMPARE(StatOf(second).st_ino, inode);
     QCOMPARE(StatOf(first).st_nlink, nlink_t{2});
-    QCOMPARE(ContentsOf(second), SavedBytes(grid));
+    QCOMPARE(ReadRaw(FilePath(second)), SavedBytes(grid));
     QCOMPARE(NamesIn(Folder()), (QStringList{"list.tmd", "other name.tmd"})); // no copy left
 
     // Shorter contents than before leave nothing of the old ones behind.
     WordGrid shorter;
     shorter.Words[1] = "one";
     WriteDataFile(FilePath(second), shorter);
-    QCOMPARE(ContentsOf(first), SavedBytes(shorter));
+    QCOMPARE(ReadRaw(FilePath(first)), SavedBytes(shorter));
 }
 
 void TestSaveTarget::permissionBitsKept_data() {
@@ -265,7 +222,7 @@ void TestSaveTarget::permissionBitsKept() {
     if (!writable && !IsRoot())
         QSKIP("only root saves over a file without write permission");
     const fs::path path = Folder() / "list.tmd";
-    WriteFileBytes(path, SavedBytes(NumberedGrid("old")));
+    QVERIFY(WriteRawFile(FilePath(path), SavedBytes(NumberedGrid("old"))));
     if (linked)
         fs::create_hard_link(path, Folder() / "link.tmd");
     QCOMPARE(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
@@ -281,18 +238,18 @@ void TestSaveTarget::readOnlyFileOfTheUserRefused() {
     // rather than replacing it with a writable one.
     const fs::path path = Folder() / "read-only.tmd";
     const std::string old = SavedBytes(NumberedGrid("old"));
-    WriteFileBytes(path, old);
+    QVERIFY(WriteRawFile(FilePath(path), old));
     QCOMPARE(::chmod(path.c_str(), 0444), 0);
-    QCOMPARE(
-        ::chown(path.c_str(), IsRoot() ? Nobody : ::geteuid(), IsRoot() ? NoGroup : ::getegid()),
-        0);
+    QCOMPARE(::chown(path.c_str(), IsRoot() ? kNobodyUser : ::geteuid(),
+                     IsRoot() ? kNobodyGroup : ::getegid()),
+             0);
     const int result = RunUnprivileged([&] {
         const Bytes message =
             RaisedMessage([&] { WriteDataFile(FilePath(path), NumberedGrid("new")); });
-        return message == AccessDenied ? 0 : 2;
+        return message == kAccessDenied ? 0 : 2;
     });
     QCOMPARE(result, 0);
-    QCOMPARE(ContentsOf(path), old);
+    QCOMPARE(ReadRaw(FilePath(path)), old);
     QCOMPARE(NamesIn(Folder()), QStringList{"read-only.tmd"});
 }
 
@@ -300,8 +257,8 @@ void TestSaveTarget::ownerKept() {
     if (!IsRoot())
         QSKIP("a file of another owner that this user may write needs root to make");
     const fs::path path = Folder() / "theirs.tmd";
-    WriteFileBytes(path, SavedBytes(NumberedGrid("old")));
-    QCOMPARE(::chown(path.c_str(), Nobody, NoGroup), 0);
+    QVERIFY(WriteRawFile(FilePath(path), SavedBytes(NumberedGrid("old"))));
+    QCOMPARE(::chown(path.c_str(), kNobodyUser, kNobodyGroup), 0);
     QCOMPARE(::chmod(path.c_str(), 0664), 0);
     const ino_t inode = StatOf(path).st_ino;
 
@@ -309,8 +266,8 @@ void TestSaveTarget::ownerKept() {
     WriteDataFile(FilePath(path), grid);
 
     const struct stat after = StatOf(path);
-    QCOMPARE(after.st_uid, Nobody);
-    QCOMPARE(after.st_gid, NoGroup);
+    QCOMPARE(after.st_uid, kNobodyUser);
+    QCOMPARE(after.st_gid, kNobodyGroup);
     QCOMPARE(after.st_ino, inode);
     QCOMPARE(static_cast<int>(after.st_mode & 07777), 0664);
     QCOMPARE(ReadDataFile(FilePath(path)), grid);
@@ -325,11 +282,11 @@ void TestSaveTarget::folderWithoutWriteAccess() {
     fs::create_directory(folder);
     fs::create_directory(scratch);
     const fs::path path = folder / "list.tmd";
-    WriteFileBytes(path, SavedBytes(NumberedGrid("old")));
+    QVERIFY(WriteRawFile(FilePath(path), SavedBytes(NumberedGrid("old"))));
     QCOMPARE(::chmod(path.c_str(), 0644), 0);
     if (IsRoot()) {
-        QCOMPARE(::chown(path.c_str(), Nobody, NoGroup), 0);
-        QCOMPARE(::chown(scratch.c_str(), Nobody, NoGroup), 0);
+        QCOMPARE(::chown(path.c_str(), kNobodyUser, kNobodyGroup), 0);
+        QCOMPARE(::chown(scratch.c_str(), kNobodyUser, kNobodyGroup), 0);
     } else {
         QCOMPARE(::chmod(folder.c_str(), 0555), 0);
     }
@@ -353,20 +310,20 @@ void TestSaveTarget::folderWithoutWriteAccess() {
 void TestSaveTarget::failedInPlaceSavePutsOldContentsBack() {
     const fs::path path = Folder() / "list.tmd";
     const std::string old = SavedBytes(NumberedGrid("old"));
-    WriteFileBytes(path, old);
+    QVERIFY(WriteRawFile(FilePath(path), old));
     fs::create_hard_link(path, Folder() / "link.tmd");
     // A full disk after part of the new contents is in the file.
     atomicfile_testing::FailWritesWith(ENOSPC, 100);
     QCOMPARE(RaisedMessage([&] { WriteDataFile(FilePath(path), NumberedGrid("new")); }),
              "I/O ｴﾗｰ (112)"_sj);
-    QCOMPARE(ContentsOf(path), old);
+    QCOMPARE(ReadRaw(FilePath(path)), old);
     QCOMPARE(NamesIn(Folder()), (QStringList{"link.tmd", "list.tmd"}));
 }
 
 void TestSaveTarget::failedRestoreKeepsTheCopyAndSaysWhere() {
     const fs::path path = Folder() / "list.tmd";
     const std::string old = SavedBytes(NumberedGrid("old"));
-    WriteFileBytes(path, old);
+    QVERIFY(WriteRawFile(FilePath(path), old));
     fs::create_hard_link(path, Folder() / "link.tmd");
     atomicfile_testing::FailWritesWith(ENOSPC, 100);
     atomicfile_testing::FailRestoresWith(EIO);
@@ -377,7 +334,7 @@ void TestSaveTarget::failedRestoreKeepsTheCopyAndSaysWhere() {
     QVERIFY2(message.starts_with(start) && message.ends_with(end), message.c_str());
     const fs::path kept = message.substr(start.size(), message.size() - start.size() - end.size());
     QCOMPARE(kept.parent_path(), Folder());
-    QCOMPARE(ContentsOf(kept), old);
+    QCOMPARE(ReadRaw(FilePath(kept)), old);
     QCOMPARE(NamesIn(Folder()).size(), 3);
 }
 

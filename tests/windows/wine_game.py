@@ -37,7 +37,8 @@ WINDOW = RATE // 100  # 10 ms of frames
 FOLDER = "タンゴマス ü"  # ü has no Shift-JIS code
 SAVED = "saved-ü.tmd"
 MISS_WORD = "ひこうき"
-TOOLS = ["Xvfb", "xdotool", "xclip", "xwininfo", "pulseaudio", "parec", "import"]
+TOOLS = ["Xvfb", "xdotool", "xclip", "xwininfo", "pulseaudio", "parec", "pactl", "import",
+         "x86_64-w64-mingw32-objdump"]
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 
@@ -286,6 +287,32 @@ class Keys:
                        check=True)
 
 
+# ---- The folder ------------------------------------------------------------------------------
+
+def check_dlls(folder, system32):
+    """Every DLL beside the program is imported by the program, a plugin or another of them,
+    and every import is one of them or one of Windows' own (as the Wine prefix has them)."""
+    def imports(path):
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], capture_output=True,
+                              text=True, check=True).stdout
+        return {m.lower() for m in re.findall(r"DLL Name: (\S+)", dump)}
+    shipped = {n.lower() for n in os.listdir(folder) if n.lower().endswith(".dll")}
+    system = {n.lower() for n in os.listdir(system32)}
+    binaries = [os.path.join(top, n) for top, _, names in os.walk(folder) for n in names
+                if n.lower().endswith((".exe", ".dll"))]
+    needed = set()
+    for binary in binaries:
+        for name in imports(binary):
+            check(name in shipped or name in system,
+                  f"{os.path.relpath(binary, folder)} imports {name}, which is neither shipped "
+                  "nor one of Windows' own")
+            if name in shipped:
+                needed.add(name)
+    check(shipped == needed, f"DLLs shipped but imported by nothing: {sorted(shipped - needed)}")
+    print(f"DLLs beside the program: {len(shipped)}, each imported, and every import found "
+          f"({len(binaries)} programs and DLLs read)")
+
+
 # ---- The game -------------------------------------------------------------------------------
 
 def sample_words(path):
@@ -438,6 +465,8 @@ def main():
         session.start_xvfb()
         session.start_pulseaudio()
         session.start_wine()
+        check_dlls(folder, os.path.join(session.env["WINEPREFIX"], "drive_c", "windows",
+                                        "system32"))
         play(session, folder)
         print("1 passed, 0 failed")
         return 0

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/desktop/WindowFrame.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QThread>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 // Only where the build found libxcb (Linux and the like) and Qt has its X11 plugin; nested, so
 // that a Qt without the xcb feature (Windows) never evaluates its test.
@@ -78,6 +82,89 @@ void WriteFixedFrameHints(QWidget* window) {
     std::free(atom);
 }
 
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The four values of _NET_FRAME_EXTENTS (left, right, top, bottom) on `window`, if it has them.
+bool ReadFrameExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t extents,
+                      QMargins& frame) {
+    bool found = false;
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr)) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+            found = true;
+        }
+        std::free(reply);
+    }
+    return found;
+}
+
+// Whether the window manager lists `atom` among what it supports.
+bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t atom) {
+    bool supported = false;
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, root, InternAtom(connection, "_NET_SUPPORTED"),
+                             XCB_ATOM_ATOM, 0, 1024),
+            nullptr)) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+        for (int i = 0; i < count && !supported; ++i)
+            supported = atoms[i] == atom;
+        std::free(reply);
+    }
+    return supported;
+}
+
+// Asks the window manager which frame it would draw around the unmapped `window`; it answers
+// by setting _NET_FRAME_EXTENTS on the window.
+bool RequestFrameExtents(QWidget* window, QMargins& frame) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
+    if (ReadFrameExtents(connection, id, extents, frame))
+        return true;
+    const xcb_atom_t request = InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_window_t root = 0;
+    if (xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr)) {
+        root = tree->root;
+        std::free(tree);
+    }
+    // KWin 5.27 neither lists nor answers the request: there the frame is known once the
+    // window is mapped.
+    if (!root || !Supported(connection, root, request))
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200) {
+        if (ReadFrameExtents(connection, id, extents, frame))
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 // Writes the hints when the window is shown: by then Qt has made the native window and
 // written its own, and it maps the window only afterwards, so the window manager reads ours.
 class FixedFrameHints : public QObject {
@@ -102,4 +189,25 @@ void UseFixedDialogFrame(QWidget* window, Qt::WindowFlags extra) {
 #ifdef TANGOMASU_MOTIF_HINTS
     window->installEventFilter(new FixedFrameHints(window));
 #endif
+}
+
+QMargins KnownFrame(QWidget* window) {
+    if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    // Asked once per window: the answer does not change while the window waits to be shown.
+    const QVariant asked = window->property("tangomasuFrameBeforeMap");
+    if (asked.isValid())
+        return asked.value<QMargins>();
+    QMargins frame;
+#ifdef TANGOMASU_MOTIF_HINTS
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        RequestFrameExtents(window, frame);
+#endif
+    if (frame.isNull() && window->windowHandle() && window->windowHandle()->handle())
+        frame = window->windowHandle()->frameMargins(); // a title bar Qt draws itself
+    window->setProperty("tangomasuFrameBeforeMap", QVariant::fromValue(frame));
+    return frame;
 }

@@ -18,3 +18,14 @@ void CentreOnScreen(QWidget* window, QSize outer) {
         return;
     window->move(CentredPlace(screen->geometry(), screen->availableGeometry(), outer));
 }
+
+void PlaceFramed(QWidget* window, QSize client, const QMargins& frame) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(client);
+        return;
+    }
+    const QSize outer = client.grownBy(frame);
+    const QPoint corner = CentredPlace(screen->geometry(), screen->availableGeometry(), outer);
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), client));
+}

@@ -3,6 +3,7 @@
 // Where the program's own windows stand when they come up: the main window, the data dialog
 // and the About box, all by one rule.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,3 +18,8 @@ QPoint CentredPlace(const QRect& screen, const QRect& available, QSize outer);
 
 // Moves the top-level `window` to CentredPlace on its screen for an outer size of `outer`.
 void CentreOnScreen(QWidget* window, QSize outer);
+
+// Gives the top-level `window` a client area of `client` and puts it where CentredPlace puts
+// its outer size with `frame` around it. The client's own place is given, so that the frame
+// stands centred as a whole even where the window manager adds it only later.
+void PlaceFramed(QWidget* window, QSize client, const QMargins& frame);

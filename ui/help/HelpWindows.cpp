@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/help/HelpWindows.h"
 
-#include "ui/help/HelpSearch.h"
 #include "ui/QtText.h"
+#include "ui/help/HelpSearch.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QApplication>
@@ -69,74 +69,74 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setFont(WindowFont(12));
     setWindowIcon(QApplication::windowIcon());
 
-    TopicsButton_ = new QPushButton(toQString("ヘルプ トピック(&T)"_sj), this);
-    TopicsButton_->setObjectName(QStringLiteral("TopicsButton"));
-    ContentsButton_ = new QPushButton(toQString("目次(&C)"_sj), this);
-    ContentsButton_->setObjectName(QStringLiteral("ContentsButton"));
-    BackButton_ = new QPushButton(toQString("戻る(&B)"_sj), this);
-    BackButton_->setObjectName(QStringLiteral("BackButton"));
-    ForwardButton_ = new QPushButton(toQString("進む(&F)"_sj), this);
-    ForwardButton_->setObjectName(QStringLiteral("ForwardButton"));
-    for (QPushButton* button : {TopicsButton_, ContentsButton_, BackButton_, ForwardButton_})
+    topicsButton_ = new QPushButton(toQString("ヘルプ トピック(&T)"_sj), this);
+    topicsButton_->setObjectName(QStringLiteral("TopicsButton"));
+    contentsButton_ = new QPushButton(toQString("目次(&C)"_sj), this);
+    contentsButton_->setObjectName(QStringLiteral("ContentsButton"));
+    backButton_ = new QPushButton(toQString("戻る(&B)"_sj), this);
+    backButton_->setObjectName(QStringLiteral("BackButton"));
+    forwardButton_ = new QPushButton(toQString("進む(&F)"_sj), this);
+    forwardButton_->setObjectName(QStringLiteral("ForwardButton"));
+    for (QPushButton* button : {topicsButton_, contentsButton_, backButton_, forwardButton_})
         button->setAutoDefault(false);
-    BackButton_->setEnabled(false);
-    ForwardButton_->setEnabled(false);
+    backButton_->setEnabled(false);
+    forwardButton_->setEnabled(false);
 
-    Browser_ = new QTextBrowser(this);
-    Browser_->setObjectName(QStringLiteral("HelpBrowser"));
-    Browser_->setOpenExternalLinks(false);
-    Browser_->setOpenLinks(true);
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("HelpBrowser"));
+    browser_->setOpenExternalLinks(false);
+    browser_->setOpenLinks(true);
     QFont text = WindowFont(12);
     text.setPixelSize(14);
-    Browser_->setFont(text);
-    Browser_->document()->setDefaultStyleSheet(QStringLiteral(
+    browser_->setFont(text);
+    browser_->document()->setDefaultStyleSheet(QStringLiteral(
         "h1 { font-size: 20px; color: #000080; } h2 { font-size: 16px; color: #000080; }"
         "a { color: #006000; } p.see { margin-top: 16px; } td, th { padding: 2px 6px; }"
         "th { background-color: #e8e8f0; }"));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    for (QPushButton* button : {TopicsButton_, ContentsButton_, BackButton_, ForwardButton_})
+    for (QPushButton* button : {topicsButton_, contentsButton_, backButton_, forwardButton_})
         buttons->addWidget(button);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addLayout(buttons);
-    layout->addWidget(Browser_, 1);
+    layout->addWidget(browser_, 1);
 
-    connect(TopicsButton_, &QPushButton::clicked, this, &THelpWindow::TopicsRequested);
-    connect(ContentsButton_, &QPushButton::clicked, this, [this] {
-        if (Book_)
-            ShowPage(*Book_, Book_->ContentsPage);
+    connect(topicsButton_, &QPushButton::clicked, this, &THelpWindow::TopicsRequested);
+    connect(contentsButton_, &QPushButton::clicked, this, [this] {
+        if (book_)
+            ShowPage(*book_, book_->ContentsPage);
     });
-    connect(BackButton_, &QPushButton::clicked, Browser_, &QTextBrowser::backward);
-    connect(ForwardButton_, &QPushButton::clicked, Browser_, &QTextBrowser::forward);
-    connect(Browser_, &QTextBrowser::backwardAvailable, BackButton_, &QPushButton::setEnabled);
-    connect(Browser_, &QTextBrowser::forwardAvailable, ForwardButton_, &QPushButton::setEnabled);
+    connect(backButton_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forwardButton_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::backwardAvailable, backButton_, &QPushButton::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forwardButton_, &QPushButton::setEnabled);
 
     // Esc puts the help away, as the game's other windows close with it.
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
     auto* back = new QShortcut(QKeySequence::Back, this);
-    connect(back, &QShortcut::activated, Browser_, &QTextBrowser::backward);
+    connect(back, &QShortcut::activated, browser_, &QTextBrowser::backward);
     auto* forward = new QShortcut(QKeySequence::Forward, this);
-    connect(forward, &QShortcut::activated, Browser_, &QTextBrowser::forward);
+    connect(forward, &QShortcut::activated, browser_, &QTextBrowser::forward);
 
     resize(560, 480);
     SetBook(std::nullopt);
 }
 
 void THelpWindow::SetBook(const std::optional<THelpBook>& book) {
-    Book_ = book;
-    TopicsButton_->setEnabled(Book_.has_value());
-    ContentsButton_->setEnabled(Book_.has_value());
+    book_ = book;
+    topicsButton_->setEnabled(book_.has_value());
+    contentsButton_->setEnabled(book_.has_value());
 }
 
 void THelpWindow::ShowPage(const THelpBook& book, const QString& page) {
     SetBook(book);
     setWindowTitle(book.Name + toQString(" ヘルプ"_sj));
-    Browser_->setSource(book.UrlOf(page));
+    browser_->setSource(book.UrlOf(page));
     Present();
 }
 
@@ -146,9 +146,9 @@ void THelpWindow::ShowHelpOnHelp(const std::optional<THelpBook>& book) {
     const QString path =
         QString::fromLatin1(kHelpOnHelpFolder) + QString::fromLatin1(kHelpOnHelpPage);
     if (QFile::exists(path)) {
-        Browser_->setSource(QUrl(QStringLiteral("qrc") + path));
+        browser_->setSource(QUrl(QStringLiteral("qrc") + path));
     } else {
-        Browser_->setHtml(
+        browser_->setHtml(
             toQString("<h1>ヘルプの使い方</h1><p>このページは見つかりませんでした。</p>"_sj));
     }
     Present();
@@ -168,10 +168,10 @@ void THelpWindow::ShowMissing(const Bytes& helpFile) {
     message += toQString("<p>このプログラムに付いているヘルプの名前は "
                          "Tangomasu.hlp です。ヘルプの使い方は、メニューの "
                          "[ﾍﾙﾌﾟ] - [ﾍﾙﾌﾟの使い方] でいつでも見られます。</p>"_sj);
-    Browser_->clearHistory();
-    Browser_->setHtml(message);
-    BackButton_->setEnabled(false);
-    ForwardButton_->setEnabled(false);
+    browser_->clearHistory();
+    browser_->setHtml(message);
+    backButton_->setEnabled(false);
+    forwardButton_->setEnabled(false);
     Present();
 }
 
@@ -185,9 +185,9 @@ void THelpWindow::Present() {
 void THelpWindow::PlaceBesideOwner() {
     // The first time it opens, the help stands to the right of the game when the screen has
     // room there, so the board stays in sight; later the user's placement is kept.
-    if (Placed_)
+    if (placed_)
         return;
-    Placed_ = true;
+    placed_ = true;
     QWidget* owner = parentWidget();
     if (owner == nullptr || !owner->isVisible())
         return;
@@ -210,103 +210,103 @@ THelpTopicsDialog::THelpTopicsDialog(QWidget* owner) : QDialog(owner) {
     setFont(WindowFont(12));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Tabs_ = new QTabWidget(this);
-    Tabs_->setObjectName(QStringLiteral("HelpTopicsTabs"));
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("HelpTopicsTabs"));
 
     // Contents.
-    ContentsList_ = Named<QListWidget>("ContentsList");
-    Tabs_->addTab(TabPage("ContentsTab",
+    contentsList_ = Named<QListWidget>("ContentsList");
+    tabs_->addTab(TabPage("ContentsTab",
                           {new QLabel(toQString(
                                "トピックをクリックして、[表示] をクリックしてください。"_sj)),
-                           ContentsList_},
-                          ContentsList_),
+                           contentsList_},
+                          contentsList_),
                   toQString("目次"_sj));
 
     // Index.
-    IndexFilter_ = Named<QLineEdit>("IndexFilter");
-    IndexList_ = Named<QTreeWidget>("IndexList");
-    IndexList_->setHeaderHidden(true);
-    IndexList_->setRootIsDecorated(false);
-    IndexList_->setIndentation(16);
-    Tabs_->addTab(
+    indexFilter_ = Named<QLineEdit>("IndexFilter");
+    indexList_ = Named<QTreeWidget>("IndexList");
+    indexList_->setHeaderHidden(true);
+    indexList_->setRootIsDecorated(false);
+    indexList_->setIndentation(16);
+    tabs_->addTab(
         TabPage("IndexTab",
-                {LabelFor("1. 探したい語の最初の何文字かを入力してください(&W)"_sj, IndexFilter_),
-                 IndexFilter_,
-                 LabelFor("2. 語をクリックして、[表示] をクリックしてください(&C)"_sj, IndexList_),
-                 IndexList_},
-                IndexList_),
+                {LabelFor("1. 探したい語の最初の何文字かを入力してください(&W)"_sj, indexFilter_),
+                 indexFilter_,
+                 LabelFor("2. 語をクリックして、[表示] をクリックしてください(&C)"_sj, indexList_),
+                 indexList_},
+                indexList_),
         toQString("キーワード"_sj));
 
     // Full-text search.
-    SearchEdit_ = Named<QLineEdit>("SearchEdit");
-    SearchResults_ = Named<QListWidget>("SearchResults");
-    SearchCount_ = Named<QLabel>("SearchCount");
-    Tabs_->addTab(
+    searchEdit_ = Named<QLineEdit>("SearchEdit");
+    searchResults_ = Named<QListWidget>("SearchResults");
+    searchCount_ = Named<QLabel>("SearchCount");
+    tabs_->addTab(
         TabPage("SearchTab",
-                {LabelFor("1. 検索する語を入力してください(&W)"_sj, SearchEdit_), SearchEdit_,
+                {LabelFor("1. 検索する語を入力してください(&W)"_sj, searchEdit_), searchEdit_,
                  LabelFor("2. トピックをクリックして、[表示] をクリックしてください(&T)"_sj,
-                          SearchResults_),
-                 SearchResults_, SearchCount_},
-                SearchResults_),
+                          searchResults_),
+                 searchResults_, searchCount_},
+                searchResults_),
         toQString("検索"_sj));
 
-    DisplayButton_ = new QPushButton(toQString("表示(&D)"_sj));
-    DisplayButton_->setObjectName(QStringLiteral("DisplayButton"));
-    DisplayButton_->setDefault(true);
+    displayButton_ = new QPushButton(toQString("表示(&D)"_sj));
+    displayButton_->setObjectName(QStringLiteral("DisplayButton"));
+    displayButton_->setDefault(true);
     auto* cancelButton = new QPushButton(toQString("キャンセル"_sj));
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     cancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(DisplayButton_);
+    buttons->addWidget(displayButton_);
     buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(Tabs_, 1);
+    layout->addWidget(tabs_, 1);
     layout->addLayout(buttons);
 
-    connect(DisplayButton_, &QPushButton::clicked, this, &THelpTopicsDialog::DisplayChosen);
+    connect(displayButton_, &QPushButton::clicked, this, &THelpTopicsDialog::DisplayChosen);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(IndexFilter_, &QLineEdit::textChanged, this, &THelpTopicsDialog::FilterIndex);
-    connect(SearchEdit_, &QLineEdit::textChanged, this, &THelpTopicsDialog::RunSearch);
+    connect(indexFilter_, &QLineEdit::textChanged, this, &THelpTopicsDialog::FilterIndex);
+    connect(searchEdit_, &QLineEdit::textChanged, this, &THelpTopicsDialog::RunSearch);
     // A double click chooses, as the button does; Enter reaches the button as the default.
-    connect(ContentsList_, &QListWidget::itemDoubleClicked, this,
+    connect(contentsList_, &QListWidget::itemDoubleClicked, this,
             &THelpTopicsDialog::DisplayChosen);
-    connect(SearchResults_, &QListWidget::itemDoubleClicked, this,
+    connect(searchResults_, &QListWidget::itemDoubleClicked, this,
             &THelpTopicsDialog::DisplayChosen);
-    connect(IndexList_, &QTreeWidget::itemDoubleClicked, this,
+    connect(indexList_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ChooseIndexItem(item); });
-    connect(Tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
-        QWidget* focus[] = {ContentsList_, IndexFilter_, SearchEdit_};
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+        QWidget* focus[] = {contentsList_, indexFilter_, searchEdit_};
         if (tab >= 0 && tab < 3)
             focus[tab]->setFocus();
     });
 
     // The arrow keys in the filter box walk the keyword list, so typing and choosing go
     // together without leaving the box.
-    IndexFilter_->installEventFilter(this);
+    indexFilter_->installEventFilter(this);
 
     resize(420, 400);
 }
 
 void THelpTopicsDialog::SetBook(const THelpBook& book) {
-    const bool same = Book_ && Book_->Folder == book.Folder && Book_->Name == book.Name;
-    Book_ = book;
+    const bool same = book_ && book_->Folder == book.Folder && book_->Name == book.Name;
+    book_ = book;
     setWindowTitle(toQString("ヘルプ トピック: "_sj) + book.Name);
     if (same)
         return;
 
-    ContentsList_->clear();
+    contentsList_->clear();
     for (const THelpBook::Topic& topic : book.Topics) {
-        auto* item = new QListWidgetItem(topic.Title, ContentsList_);
+        auto* item = new QListWidgetItem(topic.Title, contentsList_);
         item->setData(kPageRole, topic.Page);
     }
-    ContentsList_->setCurrentRow(0);
+    contentsList_->setCurrentRow(0);
 
-    IndexList_->clear();
+    indexList_->clear();
     for (const THelpBook::Keyword& keyword : book.Keywords) {
-        auto* item = new QTreeWidgetItem(IndexList_, {keyword.Word});
+        auto* item = new QTreeWidgetItem(indexList_, {keyword.Word});
         if (keyword.Pages.size() == 1) {
             item->setData(0, kPageRole, keyword.Pages.front());
             continue;
@@ -318,9 +318,9 @@ void THelpTopicsDialog::SetBook(const THelpBook& book) {
         }
         item->setExpanded(true);
     }
-    IndexFilter_->clear();
+    indexFilter_->clear();
     FilterIndex(QString());
-    SearchEdit_->clear();
+    searchEdit_->clear();
     RunSearch(QString());
 }
 
@@ -328,8 +328,8 @@ void THelpTopicsDialog::FilterIndex(const QString& text) {
     const QString wanted = FoldedForSearch(text.trimmed());
     QTreeWidgetItem* first = nullptr;
     QTreeWidgetItem* starting = nullptr;
-    for (int i = 0; i < IndexList_->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = IndexList_->topLevelItem(i);
+    for (int i = 0; i < indexList_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = indexList_->topLevelItem(i);
         const QString word = FoldedForSearch(item->text(0));
         const bool shown = word.contains(wanted);
         item->setHidden(!shown);
@@ -339,25 +339,25 @@ void THelpTopicsDialog::FilterIndex(const QString& text) {
             starting = item;
     }
     QTreeWidgetItem* current = starting ? starting : first;
-    IndexList_->setCurrentItem(current);
+    indexList_->setCurrentItem(current);
     if (current)
-        IndexList_->scrollToItem(current);
+        indexList_->scrollToItem(current);
 }
 
 void THelpTopicsDialog::RunSearch(const QString& text) {
-    SearchResults_->clear();
-    if (!Book_ || text.trimmed().isEmpty()) {
-        SearchCount_->setText(toQString("語を入力すると、その語を含むトピックが表示されます。"_sj));
+    searchResults_->clear();
+    if (!book_ || text.trimmed().isEmpty()) {
+        searchCount_->setText(toQString("語を入力すると、その語を含むトピックが表示されます。"_sj));
         return;
     }
-    const QList<const THelpBook::Topic*> found = SearchTopics(*Book_, text);
+    const QList<const THelpBook::Topic*> found = SearchTopics(*book_, text);
     for (const THelpBook::Topic* topic : found) {
-        auto* item = new QListWidgetItem(topic->Title, SearchResults_);
+        auto* item = new QListWidgetItem(topic->Title, searchResults_);
         item->setData(kPageRole, topic->Page);
     }
     if (!found.isEmpty())
-        SearchResults_->setCurrentRow(0);
-    SearchCount_->setText(QString::number(found.size()) +
+        searchResults_->setCurrentRow(0);
+    searchCount_->setText(QString::number(found.size()) +
                           toQString(" 個のトピックが見つかりました。"_sj));
 }
 
@@ -367,8 +367,8 @@ void THelpTopicsDialog::ChooseIndexItem(QTreeWidgetItem* item) {
     if (item->childCount() > 0) {
         // Several topics: the user picks one of them first.
         item->setExpanded(true);
-        IndexList_->setCurrentItem(item->child(0));
-        IndexList_->setFocus();
+        indexList_->setCurrentItem(item->child(0));
+        indexList_->setFocus();
         return;
     }
     const QString page = item->data(0, kPageRole).toString();
@@ -380,15 +380,15 @@ void THelpTopicsDialog::ChooseIndexItem(QTreeWidgetItem* item) {
 
 void THelpTopicsDialog::DisplayChosen() {
     QListWidgetItem* item = nullptr;
-    switch (Tabs_->currentIndex()) {
+    switch (tabs_->currentIndex()) {
     case 0:
-        item = ContentsList_->currentItem();
+        item = contentsList_->currentItem();
         break;
     case 1:
-        ChooseIndexItem(IndexList_->currentItem());
+        ChooseIndexItem(indexList_->currentItem());
         return;
     case 2:
-        item = SearchResults_->currentItem();
+        item = searchResults_->currentItem();
         break;
     }
     if (item == nullptr)
@@ -399,12 +399,12 @@ void THelpTopicsDialog::DisplayChosen() {
 }
 
 bool THelpTopicsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == IndexFilter_ && event->type() == QEvent::KeyPress) {
+    if (watched == indexFilter_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
             key == Qt::Key_PageDown) {
             QKeyEvent copy(QEvent::KeyPress, key, static_cast<QKeyEvent*>(event)->modifiers());
-            QCoreApplication::sendEvent(IndexList_, &copy);
+            QCoreApplication::sendEvent(indexList_, &copy);
             return true;
         }
     }

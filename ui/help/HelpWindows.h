@@ -5,8 +5,8 @@
 // keyword index and the full-text search. Both are non-modal and owned by the main form, so
 // the game goes on beside them.
 
-#include "ui/help/HelpBook.h"
 #include "core/text/Text.h"
+#include "ui/help/HelpBook.h"
 
 #include <QDialog>
 #include <QString>
@@ -33,8 +33,8 @@ public:
     void ShowHelpOnHelp(const std::optional<THelpBook>& book);
     void ShowMissing(const Bytes& helpFile);
 
-    QTextBrowser* Browser() const { return Browser_; }
-    const std::optional<THelpBook>& Book() const { return Book_; }
+    QTextBrowser* Browser() const { return browser_; }
+    const std::optional<THelpBook>& Book() const { return book_; }
 
 signals:
     void TopicsRequested();
@@ -45,13 +45,13 @@ private:
     void Present();
     void PlaceBesideOwner();
 
-    QTextBrowser* Browser_;
-    QPushButton* TopicsButton_;
-    QPushButton* ContentsButton_;
-    QPushButton* BackButton_;
-    QPushButton* ForwardButton_;
-    std::optional<THelpBook> Book_;
-    bool Placed_ = false;
+    QTextBrowser* browser_;
+    QPushButton* topicsButton_;
+    QPushButton* contentsButton_;
+    QPushButton* backButton_;
+    QPushButton* forwardButton_;
+    std::optional<THelpBook> book_;
+    bool placed_ = false;
 };
 
 // "Help Topics": the contents, the keyword index with its filter box, and the full-text search.
@@ -62,7 +62,7 @@ public:
     explicit THelpTopicsDialog(QWidget* owner);
 
     void SetBook(const THelpBook& book);
-    const std::optional<THelpBook>& Book() const { return Book_; }
+    const std::optional<THelpBook>& Book() const { return book_; }
 
 signals:
     void TopicChosen(const QString& page);
@@ -76,13 +76,13 @@ private:
     void DisplayChosen();
     void ChooseIndexItem(QTreeWidgetItem* item);
 
-    QTabWidget* Tabs_;
-    QListWidget* ContentsList_;
-    QLineEdit* IndexFilter_;
-    QTreeWidget* IndexList_;
-    QLineEdit* SearchEdit_;
-    QListWidget* SearchResults_;
-    QLabel* SearchCount_;
-    QPushButton* DisplayButton_;
-    std::optional<THelpBook> Book_;
+    QTabWidget* tabs_;
+    QListWidget* contentsList_;
+    QLineEdit* indexFilter_;
+    QTreeWidget* indexList_;
+    QLineEdit* searchEdit_;
+    QListWidget* searchResults_;
+    QLabel* searchCount_;
+    QPushButton* displayButton_;
+    std::optional<THelpBook> book_;
 };

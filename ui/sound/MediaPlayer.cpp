@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sound/MediaPlayer.h"
 
-#include "core/text/Cp932.h"
+#include "core/files/FileIo.h"
 #include "core/files/IoError.h"
+#include "core/text/Cp932.h"
 #ifdef TANGOMASU_SOUND_SERVER
 #include "ui/sound/SoundServer.h"
 #else
-// Without a desktop sound server (Windows) no player holds a cached sample: an empty type
+// Without a desktop sound server (Windows) no player holds a server's stream: an empty type
 // keeps one body of code for both.
 namespace soundserver {
-class CachedSample {
+class CueStream {
 public:
     void Play() {}
     void Stop() {}
@@ -17,34 +18,43 @@ public:
 } // namespace soundserver
 #endif
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-#include <AL/efx.h>
-#include <QByteArray>
-#include <QFile>
-#include <QString>
-#include <QtGlobal>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-#include <sys/stat.h>
-
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
-#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
-#else
-#include <unistd.h>
 #endif
-#include <sndfile.h>
+#include "ui/sound/AudioLibraries.h"
+
+#include <AL/alext.h>
+#include <AL/efx.h>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace {
+
+// ---- The two libraries, loaded where they are used --------------------------------------
+
+const audiolibs::OpenAl& Al() {
+    const audiolibs::OpenAl* library = audiolibs::LoadOpenAl();
+    if (!library)
+        throw NoAudioDevice("OpenAL (libopenal.so.1) を読み込めません"_sj);
+    return *library;
+}
+
+const audiolibs::Sndfile& Sf() {
+    const audiolibs::Sndfile* library = audiolibs::LoadSndfile();
+    if (!library)
+        throw PlatformError("音声ファイルを読むライブラリ (libsndfile.so.1) を読み込めません"_sj);
+    return *library;
+}
 
 // ---- Text for the error box ---------------------------------------------------------------
 
@@ -95,20 +105,20 @@ Output output = {nullptr, nullptr, 0, false, false, false};
 void CloseOutputAtExit() {
     if (!output.device)
         return;
-    alcMakeContextCurrent(nullptr);
+    Al().alcMakeContextCurrent(nullptr);
     if (output.context)
-        alcDestroyContext(output.context);
-    alcCloseDevice(output.device);
+        Al().alcDestroyContext(output.context);
+    Al().alcCloseDevice(output.device);
     output.context = nullptr;
     output.device = nullptr;
 }
 
 Bytes DefaultDeviceName() {
     const ALCchar* name = nullptr;
-    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
-        name = alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER);
+    if (Al().alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
+        name = Al().alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER);
     if (!name || !*name)
-        name = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+        name = Al().alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
     if (!name || !*name)
         return "既定の出力装置"_sj;
     return "\""_sj + DeviceName(name) + "\"";
@@ -117,15 +127,16 @@ Bytes DefaultDeviceName() {
 ALCdevice* OpenLoopback(int rate, const ALCint** attributes) {
     using OpenFn = ALCdevice*(ALC_APIENTRY*)(const ALCchar*);
     using SupportedFn = ALCboolean(ALC_APIENTRY*)(ALCdevice*, ALCsizei, ALCenum, ALCenum);
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+    if (!Al().alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
         throw NoAudioDevice("OpenAL のループバック装置がありません"_sj);
-    auto open = reinterpret_cast<OpenFn>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto supported =
-        reinterpret_cast<SupportedFn>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto open =
+        reinterpret_cast<OpenFn>(Al().alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<SupportedFn>(
+        Al().alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     ALCdevice* device = open ? open(nullptr) : nullptr;
     if (!device || !supported || !supported(device, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
         if (device)
-            alcCloseDevice(device);
+            Al().alcCloseDevice(device);
         throw NoAudioDevice("OpenAL のループバック装置を開けません"_sj);
     }
     static ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
@@ -152,23 +163,23 @@ void EnsureOutput() {
     if (output.loopbackRate > 0) {
         device = OpenLoopback(output.loopbackRate, &attributes);
     } else {
-        device = alcOpenDevice(nullptr);
+        device = Al().alcOpenDevice(nullptr);
         // With no sound server the library's own error code says nothing useful.
         if (!device)
             throw NoAudioDevice(DefaultDeviceName() + " を開けません"_sj);
     }
-    ALCcontext* context = alcCreateContext(device, attributes);
-    if (!context || !alcMakeContextCurrent(context)) {
+    ALCcontext* context = Al().alcCreateContext(device, attributes);
+    if (!context || !Al().alcMakeContextCurrent(context)) {
         if (context)
-            alcDestroyContext(context);
-        const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+            Al().alcDestroyContext(context);
+        const ALCchar* name = Al().alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
         const Bytes shown = name && *name ? "\"" + DeviceName(name) + "\"" : "既定の出力装置"_sj;
-        alcCloseDevice(device);
+        Al().alcCloseDevice(device);
         throw NoAudioDevice(shown + " で音を鳴らせません"_sj);
     }
     output.device = device;
     output.context = context;
-    output.directChannels = alIsExtensionPresent("AL_SOFT_direct_channels");
+    output.directChannels = Al().alIsExtensionPresent("AL_SOFT_direct_channels");
     if (!output.exitHandlerSet) {
         std::atexit(CloseOutputAtExit);
         output.exitHandlerSet = true;
@@ -190,60 +201,14 @@ bool ServerPlays() {
 #define TANGOMASU_DATA_FROM_PROGRAM ""
 #endif
 
-#ifdef _WIN32
-using NativePath = std::wstring;
-#else
-using NativePath = std::string;
-#endif
-
-// The folder of the running program, empty when the system does not say.
-NativePath ProgramFolder() {
-#ifdef _WIN32
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::size_t slash = path.find_last_of(L"\\/");
-#else
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || std::size_t(length) >= path.size())
-        return {};
-    path.resize(std::size_t(length));
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == NativePath::npos ? NativePath() : path.substr(0, slash + 1);
-}
-
-bool IsFile(const NativePath& path) {
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-#else
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-#endif
-}
-
-NativePath Native(const char* ascii) {
-    return NativePath(ascii, ascii + std::strlen(ascii));
-}
-
 // ---- Reading a file -----------------------------------------------------------------------
 
 SNDFILE* OpenSoundFile(const FilePath& fileName, SF_INFO* info) {
 #ifdef _WIN32
     // The wide-character open takes any name the system has.
-    return sf_wchar_open(fileName.Native().c_str(), SFM_READ, info);
+    return Sf().sf_wchar_open(fileName.Native().c_str(), SFM_READ, info);
 #else
-    return sf_open(fileName.Native().c_str(), SFM_READ, info);
+    return Sf().sf_open(fileName.Native().c_str(), SFM_READ, info);
 #endif
 }
 
@@ -253,14 +218,69 @@ struct Pcm {
     int rate = 0;
 };
 
+// A plain wave file (16-bit PCM, mono or stereo, as the cues are), read without libsndfile;
+// nothing when the file is anything else, which libsndfile then reads or explains.
+std::optional<Pcm> ReadPlainWave(const FilePath& fileName) {
+    fileio::File file;
+    fileio::Kind kind = fileio::Kind::Missing;
+    std::uint64_t size = 0;
+    // Anything larger than OpenAL could take is left to libsndfile's own refusal.
+    if (file.Open(fileName.Native(), fileio::Access::Read) != 0 || file.Describe(kind, size) != 0 ||
+        kind != fileio::Kind::PlainFile || size < 44 || size > INT_MAX / 2)
+        return std::nullopt;
+    std::string bytes(std::size_t(size), '\0');
+    for (std::size_t have = 0, got = 1; have < bytes.size() && got > 0; have += got)
+        if (file.Read(bytes.data() + have, bytes.size() - have, got) != 0 || got == 0)
+            return std::nullopt;
+    const auto word = [&](std::size_t at, int count) {
+        std::uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+        return value;
+    };
+    if (bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return std::nullopt;
+    Pcm pcm;
+    bool format = false;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t length = word(at + 4, 4);
+        const std::size_t body = at + 8;
+        if (length > bytes.size() - body)
+            return std::nullopt; // shorter than it says: libsndfile plays what it holds
+        if (bytes.compare(at, 4, "fmt ") == 0 && length >= 16) {
+            const std::uint32_t tag = word(body, 2), bits = word(body + 14, 2);
+            pcm.channels = int(word(body + 2, 2));
+            pcm.rate = int(word(body + 4, 4));
+            // Anything but plain PCM (an extensible header too) is left to libsndfile.
+            if (tag != 1 || bits != 16 || (pcm.channels != 1 && pcm.channels != 2) ||
+                pcm.rate <= 0 || word(body + 12, 2) != std::uint32_t(2 * pcm.channels))
+                return std::nullopt;
+            format = true;
+        } else if (bytes.compare(at, 4, "data") == 0) {
+            if (!format || length % (2 * std::uint32_t(pcm.channels)) != 0)
+                return std::nullopt;
+            pcm.samples.resize(length / 2);
+            std::memcpy(pcm.samples.data(), bytes.data() + body, length);
+            if constexpr (std::endian::native == std::endian::big)
+                for (short& sample : pcm.samples)
+                    sample = short(std::uint16_t(sample) << 8 | std::uint16_t(sample) >> 8);
+            return pcm;
+        }
+        at = body + length + (length & 1);
+    }
+    return std::nullopt;
+}
+
 Pcm ReadPcm(const FilePath& fileName) {
+    if (std::optional<Pcm> plain = ReadPlainWave(fileName))
+        return std::move(*plain);
     SF_INFO info{};
     SNDFILE* file = OpenSoundFile(fileName, &info);
     if (!file)
-        throw PlatformError(SndfileReason(sf_error(nullptr), LastOsError(), fileName));
+        throw PlatformError(SndfileReason(Sf().sf_error(nullptr), LastOsError(), fileName));
     struct Closer {
         SNDFILE* file;
-        ~Closer() { sf_close(file); }
+        ~Closer() { Sf().sf_close(file); }
     } closer{file};
 
     if (info.channels != 1 && info.channels != 2)
@@ -277,10 +297,10 @@ Pcm ReadPcm(const FilePath& fileName) {
     pcm.channels = info.channels;
     pcm.rate = info.samplerate;
     pcm.samples.resize(std::size_t(info.frames) * std::size_t(info.channels));
-    const sf_count_t got = sf_readf_short(file, pcm.samples.data(), info.frames);
+    const sf_count_t got = Sf().sf_readf_short(file, pcm.samples.data(), info.frames);
     const int osError = LastOsError();
-    if (got < info.frames && sf_error(file) != SF_ERR_NO_ERROR)
-        throw PlatformError(SndfileReason(sf_error(file), osError, fileName));
+    if (got < info.frames && Sf().sf_error(file) != SF_ERR_NO_ERROR)
+        throw PlatformError(SndfileReason(Sf().sf_error(file), osError, fileName));
     // A file shorter than its header says plays what it holds.
     pcm.samples.resize(std::size_t(got) * std::size_t(info.channels));
     return pcm;
@@ -302,8 +322,8 @@ void TMediaPlayer::Open(const FilePath& fileName) {
     if (ServerPlays()) {
         const Pcm pcm = ReadPcm(fileName);
         // The server's clients show the name in UTF-8, as the file system here spells it.
-        sample_ = std::make_unique<soundserver::CachedSample>(
-            pcm.samples, pcm.channels, pcm.rate, fileName.Native().filename().string());
+        sample_ = std::make_unique<soundserver::CueStream>(pcm.samples, pcm.channels, pcm.rate,
+                                                           fileName.Native().filename().string());
         FileName = fileName;
         Error = 0;
         open_ = true;
@@ -322,34 +342,34 @@ void TMediaPlayer::Open(const FilePath& fileName) {
         pcm.channels = 2;
     }
 
-    alGetError();
-    alGenBuffers(1, &buffer_);
-    if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
+    Al().alGetError();
+    Al().alGenBuffers(1, &buffer_);
+    if (const ALenum error = Al().alGetError(); error != AL_NO_ERROR) {
         buffer_ = 0;
         throw PlatformError("音声バッファーを作れません (OpenAL "_sj + Hex(error) + ")");
     }
-    alBufferData(buffer_, pcm.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-                 pcm.samples.data(), ALsizei(pcm.samples.size() * sizeof(short)), pcm.rate);
-    ALenum error = alGetError();
+    Al().alBufferData(buffer_, pcm.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                      pcm.samples.data(), ALsizei(pcm.samples.size() * sizeof(short)), pcm.rate);
+    ALenum error = Al().alGetError();
     if (error == AL_NO_ERROR) {
-        alGenSources(1, &source_);
-        error = alGetError();
+        Al().alGenSources(1, &source_);
+        error = Al().alGetError();
         if (error != AL_NO_ERROR)
             source_ = 0;
     }
     if (error == AL_NO_ERROR) {
         // Heard as it is, whatever the listener: the file's two sides straight to the speakers.
-        alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        Al().alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+        Al().alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
         if (output.directChannels)
-            alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-        alSourcei(source_, AL_BUFFER, ALint(buffer_));
-        error = alGetError();
+            Al().alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        Al().alSourcei(source_, AL_BUFFER, ALint(buffer_));
+        error = Al().alGetError();
     }
     if (error != AL_NO_ERROR) {
         if (source_)
-            alDeleteSources(1, &source_);
-        alDeleteBuffers(1, &buffer_);
+            Al().alDeleteSources(1, &source_);
+        Al().alDeleteBuffers(1, &buffer_);
         source_ = buffer_ = 0;
         throw PlatformError("音声を再生する用意ができません (OpenAL "_sj + Hex(error) + ")");
     }
@@ -364,9 +384,9 @@ void TMediaPlayer::Close() {
     open_ = false;
     sample_.reset();
     if (buffer_ && output.context) {
-        alDeleteSources(1, &source_);
-        alDeleteBuffers(1, &buffer_);
-        alGetError();
+        Al().alDeleteSources(1, &source_);
+        Al().alDeleteBuffers(1, &buffer_);
+        Al().alGetError();
     }
     source_ = buffer_ = 0;
 }
@@ -383,20 +403,20 @@ void TMediaPlayer::Stop() {
         Error = 0;
         return;
     }
-    alGetError();
-    alSourceStop(source_);
-    Error = alGetError();
+    Al().alGetError();
+    Al().alSourceStop(source_);
+    Error = Al().alGetError();
 }
 
 void TMediaPlayer::Rewind() {
     RequireOpen();
     if (sample_) {
-        // A seek ends the playing, and a play from the server's cache starts at the beginning.
+        // A seek ends the playing, and a play from the server starts at the beginning.
         sample_->Stop();
         return;
     }
-    alSourceRewind(source_);
-    alGetError();
+    Al().alSourceRewind(source_);
+    Al().alGetError();
 }
 
 void TMediaPlayer::Play() {
@@ -406,16 +426,16 @@ void TMediaPlayer::Play() {
         Error = 0;
         return;
     }
-    alGetError();
-    alSourcePlay(source_);
-    Error = alGetError();
+    Al().alGetError();
+    Al().alSourcePlay(source_);
+    Error = Al().alGetError();
 }
 
 bool TMediaPlayer::IsPlaying() const {
     if (!open_ || sample_)
         return false; // the server does not say without a round trip
     ALint state = AL_STOPPED;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(source_, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
@@ -424,20 +444,19 @@ const char* const TMediaPlayer::OpenAlSettingsFile = "tangomasu-openal.conf";
 void TMediaPlayer::UseOwnOpenAlSettings() {
     if (std::getenv("ALSOFT_CONF"))
         return;
-    const NativePath folder = ProgramFolder();
+    const FilePath folder = fileio::ProgramFolder();
     if (folder.empty())
         return;
     // Installed, the file lies with the program's data; in the build folder, beside the
     // program. Its name is this program's own, so no other OpenAL program there reads it.
-    for (const NativePath& candidate :
-         {folder + Native(TANGOMASU_DATA_FROM_PROGRAM) + Native(OpenAlSettingsFile),
-          folder + Native(OpenAlSettingsFile)}) {
-        if (!IsFile(candidate))
+    for (const FilePath& candidate :
+         {folder + TANGOMASU_DATA_FROM_PROGRAM + OpenAlSettingsFile, folder + OpenAlSettingsFile}) {
+        if (fileio::KindOf(candidate.Native()) != fileio::Kind::PlainFile)
             continue;
 #ifdef _WIN32
-        _wputenv_s(L"ALSOFT_CONF", candidate.c_str());
+        _wputenv_s(L"ALSOFT_CONF", candidate.Native().c_str());
 #else
-        setenv("ALSOFT_CONF", candidate.c_str(), 0);
+        setenv("ALSOFT_CONF", candidate.Native().c_str(), 0);
 #endif
         return;
     }
@@ -459,7 +478,7 @@ std::vector<float> TMediaPlayer::RenderLoopback(int frames) {
     EnsureOutput();
     using RenderFn = void(ALC_APIENTRY*)(ALCdevice*, ALCvoid*, ALCsizei);
     static const auto render =
-        reinterpret_cast<RenderFn>(alcGetProcAddress(output.device, "alcRenderSamplesSOFT"));
+        reinterpret_cast<RenderFn>(Al().alcGetProcAddress(output.device, "alcRenderSamplesSOFT"));
     std::vector<float> samples(std::size_t(frames) * 2);
     if (frames > 0)
         render(output.device, samples.data(), frames);

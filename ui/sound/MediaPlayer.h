@@ -3,11 +3,13 @@
 // TMediaPlayer: one wave file, preloaded, played asynchronously.
 //
 // Where a desktop sound server runs (Linux: PulseAudio, or PipeWire's PulseAudio server), each
-// player uploads its sound, read by libsndfile, into the server's sample cache, and the server
-// mixes it at its own real-time priority (SoundServer.h). Elsewhere (Windows, or no server) each
-// player holds one OpenAL Soft buffer and one source; all share one output device and context,
-// opened at the first Open and closed when the process exits: closing it any earlier would
-// cut off the tail of a sound still playing. The first Open chooses for the whole process.
+// player keeps a stream of its own open in the server, corked and filled with the whole sound,
+// and a play uncorks it (SoundServer.h). Elsewhere (Windows, or no server) each player holds one
+// OpenAL Soft buffer and one source; all share one output device and context, opened at the
+// first Open and closed when the process exits: closing it any earlier would cut off the tail
+// of a sound still playing. The first Open chooses for the whole process. A plain 16-bit wave
+// file is read by the player itself; any other is read by libsndfile. On Linux OpenAL and
+// libsndfile are loaded at their first use only (AudioLibraries.h).
 
 #include "core/game/CuePlayer.h"
 
@@ -15,7 +17,7 @@
 #include <vector>
 
 namespace soundserver {
-class CachedSample;
+class CueStream;
 }
 
 class TMediaPlayer : public CuePlayer {
@@ -63,8 +65,8 @@ public:
 private:
     void RequireOpen() const;
 
-    std::unique_ptr<soundserver::CachedSample> sample_; // when the server plays it
-    unsigned buffer_ = 0;                               // ALuint
-    unsigned source_ = 0;                               // ALuint
+    std::unique_ptr<soundserver::CueStream> sample_; // when the server plays it
+    unsigned buffer_ = 0;                            // ALuint
+    unsigned source_ = 0;                            // ALuint
     bool open_ = false;
 };

@@ -72,8 +72,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && watched == windowHandle() &&
-            windowHandle()->isExposed() && !FrameCentred_) {
-            FrameCentred_ = true;
+            windowHandle()->isExposed() && !frameCentred_) {
+            frameCentred_ = true;
             if (frameGeometry() != geometry())
                 Centre();
         }
@@ -81,7 +81,7 @@ protected:
     }
 
 private:
-    bool FrameCentred_ = false;
+    bool frameCentred_ = false;
 
     void Centre() { CentreOnScreen(this, frameGeometry().size()); }
 };

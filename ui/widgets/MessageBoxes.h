@@ -4,12 +4,14 @@
 // handler runs in: a failure raised by the platform shows the error box and skips the rest
 // of the handler, and no exception ever reaches the event loop.
 
+#include "core/files/IoError.h"
 #include "core/files/PlatformError.h"
 #include "core/text/Text.h"
 
 #include <QObject>
 #include <QWidget>
 #include <exception>
+#include <new>
 
 // Caption "確認", a question mark, はい(&Y) (default, Enter) and いいえ(&N) (Esc). True only
 // for はい; いいえ, Esc and the close box all mean no.
@@ -28,6 +30,9 @@ template <class Steps> void Guarded(QWidget* owner, Steps&& steps) {
         steps();
     } catch (const PlatformError& error) {
         ErrorBox(error.message(), owner);
+    } catch (const std::bad_alloc&) {
+        // The library's own text is English and says nothing to the user.
+        ErrorBox(OutOfMemoryText(), owner);
     } catch (const std::exception& error) {
         ErrorBox(Bytes(error.what()), owner);
     }

@@ -79,15 +79,11 @@ void PaintFixedCell(QPainter& painter, const QRect& cell, const QString& text, c
     painter.restore();
 }
 
-// The editor's text: one line of encodable text of at most EditableChars characters.
+// The editor's text: one line of encodable text of at most EditableChars characters, the
+// first line of a paste counted, not the whole of it.
 class CellValidator : public Cp932LineValidator {
 public:
-    explicit CellValidator(QObject* parent) : Cp932LineValidator(0, parent) {}
-    State validate(QString& input, int& pos) const override {
-        if (input.size() > EditableChars)
-            return Invalid;
-        return Cp932LineValidator::validate(input, pos);
-    }
+    explicit CellValidator(QObject* parent) : Cp932LineValidator(0, parent, EditableChars) {}
 };
 
 // The in-place editor. It remembers whether the user changed it, so that opening and closing
@@ -599,12 +595,27 @@ void TStringGrid::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TStringGrid::EndComposition(const QInputMethodEvent* event) {
-    if (!composing_ || !editor_ || !event->preeditString().isEmpty())
+    if (!composing_ || !editor_)
         return;
-    // The composition is over (committed or given up): editing goes on in the editor.
+    handOverPending_ = event->preeditString().isEmpty();
+    if (!handOverPending_)
+        return; // composing on (a new composition may begin before the hand-over)
+    // The composition is over (committed or given up): editing goes on in the editor. Not
+    // while this event is being delivered: an input method forgets its composition only once
+    // its commit has been delivered, and a focus change makes Qt ask it to commit what it
+    // still holds (IBus and fcitx then send the same text again), so the editor would get
+    // the text twice. The grid keeps passing everything to the editor until then.
+    QMetaObject::invokeMethod(this, &TStringGrid::HandOverToEditor, Qt::QueuedConnection);
+}
+
+void TStringGrid::HandOverToEditor() {
+    if (!handOverPending_ || !composing_ || !editor_)
+        return;
+    handOverPending_ = false;
     composing_ = false;
     editor_->setFocusProxy(nullptr);
-    editor_->setFocus(Qt::OtherFocusReason);
+    if (hasFocus())
+        editor_->setFocus(Qt::OtherFocusReason);
 }
 
 QVariant TStringGrid::inputMethodQuery(Qt::InputMethodQuery query) const {

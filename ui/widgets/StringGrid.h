@@ -100,6 +100,7 @@ private:
     // Keys and input method events meant for the open editor; true when taken here.
     bool EditorEvent(QLineEdit* editor, QEvent* event);
     void EndComposition(const QInputMethodEvent* event);
+    void HandOverToEditor();
 
     int colCount_;
     int rowCount_;
@@ -111,6 +112,9 @@ private:
     // An input method composition that began on the grid: the editor shows it while the
     // focus stays on the grid, so the input method is not interrupted by a focus change.
     bool composing_ = false;
+    // The composition has ended and the editor takes the focus once the input method's last
+    // event has been delivered.
+    bool handOverPending_ = false;
     bool pressOnCurrent_ = false;
     QPersistentModelIndex pressed_;
 };

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QResource>
 #include <QScreen>
 #ifndef TANGOMASU_READY_ARTWORK
 #include <QSvgRenderer>
@@ -44,17 +45,28 @@ void InstallFontSubstitutions() {
 }
 
 namespace {
+// A picture drawn at build time (app/window_icon.cmake): raw premultiplied pixels of the given
+// size, stored uncompressed in the program, shown where they lie without decoding or copying.
+// A null image when there is none of that size.
+QImage ReadyImage(const QString& path, QSize pixels) {
+    const QResource resource(path);
+    const qint64 rowBytes = qint64(pixels.width()) * 4;
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() != rowBytes * pixels.height())
+        return {};
+    return QImage(resource.data(), pixels.width(), pixels.height(), rowBytes,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
 // Safe on any thread: a QImage, unlike a QPixmap, may be painted away from the GUI thread.
 QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
-    // The pictures shown first come ready, drawn at build time as below, at 1x and 2x:
-    // decoding one is a few milliseconds, drawing the SVG tens.
-    const QString ready = QStringLiteral(":/ready/%1@%2x.png").arg(name).arg(devicePixelRatio);
-    if (QFile::exists(ready)) {
-        QImage image(ready);
-        if (image.size() == size * devicePixelRatio) {
-            image.setDevicePixelRatio(devicePixelRatio);
-            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
+    // The pictures shown first come ready, drawn at build time as below, at 1x and 2x: drawing
+    // the SVG takes tens of milliseconds, decoding a PNG of it a few.
+    const QString ready = QStringLiteral(":/ready/%1@%2x.argb").arg(name).arg(devicePixelRatio);
+    if (QImage image = ReadyImage(ready, (QSizeF(size) * devicePixelRatio).toSize());
+        !image.isNull()) {
+        image.setDevicePixelRatio(devicePixelRatio);
+        return image;
     }
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
@@ -63,7 +75,7 @@ QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
 #ifdef TANGOMASU_READY_ARTWORK
     // No SVG renderer in this build: a scale between the two ready ones (125 %, 150 % on
     // Windows) gets the larger bitmap, smoothly scaled down.
-    const QImage ready2x(QStringLiteral(":/ready/%1@2x.png").arg(name));
+    const QImage ready2x = ReadyImage(QStringLiteral(":/ready/%1@2x.argb").arg(name), size * 2);
     if (!ready2x.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), ready2x);
@@ -92,32 +104,39 @@ QIcon GlyphIcon(const QString& normal, const QString& disabled) {
 #ifdef TANGOMASU_READY_ARTWORK
     // The bitmaps drawn at build time, 16 pixels square and twice that for scaled screens.
     for (const int scale : {1, 2}) {
-        const QString path = QStringLiteral(":/ready/%1@") + QString::number(scale) + "x.png";
+        const QString path = QStringLiteral(":/ready/%1@") + QString::number(scale) + "x.argb";
         const QSize size(16 * scale, 16 * scale);
-#else
-    {
-        const QString path = QStringLiteral(":/art/%1.svg");
-        const QSize size;
-#endif
-        if (QFile::exists(path.arg(normal)))
-            icon.addFile(path.arg(normal), size, QIcon::Normal);
-        if (!disabled.isEmpty() && QFile::exists(path.arg(disabled)))
-            icon.addFile(path.arg(disabled), size, QIcon::Disabled);
+        for (const auto& [glyph, mode] :
+             {std::pair{normal, QIcon::Normal}, {disabled, QIcon::Disabled}})
+            if (const QImage image = ReadyImage(path.arg(glyph), size);
+                !glyph.isEmpty() && !image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image), mode);
     }
+#else
+    const QString path = QStringLiteral(":/art/%1.svg");
+    if (QFile::exists(path.arg(normal)))
+        icon.addFile(path.arg(normal), QSize(), QIcon::Normal);
+    if (!disabled.isEmpty() && QFile::exists(path.arg(disabled)))
+        icon.addFile(path.arg(disabled), QSize(), QIcon::Disabled);
+#endif
     return icon;
 }
 
 QIcon WindowIcon() {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/window-icon/icon-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 24, 32, 48, 64}) {
+        const QImage image =
+            ReadyImage(QStringLiteral(":/window-icon/icon-%1.argb").arg(size), QSize(size, size));
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 
 // --- Cp932LineValidator ---
 
-Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent)
-    : QValidator(parent), maxBytes_(maxBytes) {}
+Cp932LineValidator::Cp932LineValidator(int maxBytes, QObject* parent, qsizetype maxChars)
+    : QValidator(parent), maxBytes_(maxBytes), maxChars_(maxChars) {}
 
 namespace {
 int Cp932Length(QStringView text) {
@@ -138,14 +157,23 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
            before[before.size() - 1 - tail] == input[input.size() - 1 - tail])
         ++tail;
     const QString kept = input.left(head) + input.right(tail);
-    const QString inserted = input.mid(head, input.size() - head - tail);
+    QString inserted = input.mid(head, input.size() - head - tail);
+    // A pasted text keeps its first line; only that counts against the limit.
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        const QChar c = inserted[i];
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            inserted.truncate(i);
+            break;
+        }
+    }
+    if (maxChars_ > 0 && kept.size() + inserted.size() > maxChars_)
+        return Invalid;
 
     int budget = maxBytes_ > 0 ? maxBytes_ - Cp932Length(kept) : INT_MAX;
     QString taken;
     for (qsizetype i = 0; i < inserted.size(); ++i) {
         const QChar c = inserted[i];
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            break; // a pasted text keeps its first line
         const bool pair =
             c.isHighSurrogate() && i + 1 < inserted.size() && inserted[i + 1].isLowSurrogate();
         const QString character = inserted.mid(i, pair ? 2 : 1);
@@ -165,7 +193,7 @@ QValidator::State Cp932LineValidator::validate(QString& input, int& pos) const {
     // a selection does not delete the selection.
     if (taken.isEmpty() && !inserted.isEmpty())
         return Invalid;
-    if (taken != inserted) {
+    if (taken != input.mid(head, input.size() - head - tail)) {
         input = input.left(head) + taken + input.right(tail);
         pos = static_cast<int>(head + taken.size());
     }
@@ -297,6 +325,10 @@ TStatusBar::TStatusBar(const char* name, int firstPanelWidth, QWidget* parent)
     }
     panels_[0]->setFixedWidth(firstPanelWidth);
     panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The second panel takes what is left and asks for nothing: its text would otherwise set
+    // the window's least width, too wide for a small screen at a large scale.
+    panels_[1]->setMinimumWidth(1);
+    panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
 }
@@ -308,9 +340,9 @@ void TStatusBar::SetPanelText(int panel, const Bytes& text) {
 
 // --- TImage ---
 
-TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool centered,
+TImage::TImage(const char* name, const QString& artwork, QSize pictureSize, bool centred,
                QWidget* parent)
-    : QWidget(parent), artwork_(artwork), pictureSize_(pictureSize), centered_(centered) {
+    : QWidget(parent), artwork_(artwork), pictureSize_(pictureSize), centred_(centred) {
     setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -332,7 +364,7 @@ void TImage::paintEvent(QPaintEvent*) {
         picture_ = ArtworkPixmap(artwork_, pictureSize_, ratio);
     QPainter painter(this);
     QPoint at(0, 0);
-    if (centered_)
+    if (centred_)
         at = QPoint((width() - pictureSize_.width()) / 2, (height() - pictureSize_.height()) / 2);
     painter.drawPixmap(at, picture_);
 }

@@ -51,11 +51,12 @@ QIcon WindowIcon();
 
 // Refuses, as they are typed or pasted, characters CP932 cannot encode, control characters
 // and everything from a line break on; with a byte limit, refuses each character that would
-// pass it. What was typed before stays as it was.
+// pass it; with a limit of characters, refuses whole a change whose first line would make the
+// text longer. What was typed before stays as it was.
 class Cp932LineValidator : public QValidator {
     Q_OBJECT
 public:
-    explicit Cp932LineValidator(int maxBytes, QObject* parent);
+    explicit Cp932LineValidator(int maxBytes, QObject* parent, qsizetype maxChars = 0);
     State validate(QString& input, int& pos) const override;
     // Call when the edit's text is set from outside, so that the next change is compared
     // against it.
@@ -66,7 +67,8 @@ public:
     void guardOutsideEdits(QLineEdit* edit);
 
 private:
-    int maxBytes_; // 0: no limit
+    int maxBytes_;       // 0: no limit
+    qsizetype maxChars_; // in UTF-16 units; 0: no limit
     mutable QString accepted_;
     QString ownText_;    // the text the program set last
     QString lastEdited_; // the text of the last edit the user made
@@ -137,7 +139,7 @@ private:
 class TImage : public QWidget {
     Q_OBJECT
 public:
-    TImage(const char* name, const QString& artwork, QSize pictureSize, bool centered,
+    TImage(const char* name, const QString& artwork, QSize pictureSize, bool centred,
            QWidget* parent);
     // Starts rendering the picture on a worker thread, for a picture that is on screen from
     // the start: its first paint then finds it ready instead of rendering it.
@@ -149,7 +151,7 @@ protected:
 private:
     QString artwork_;
     QSize pictureSize_;
-    bool centered_;
+    bool centred_;
     QPixmap picture_;
     std::future<QImage> renderingAhead_;
 };
