@@ -6,9 +6,10 @@ private Xvfb while a private PulseAudio with a null sink hears it through Wine's
 
     wine_game.py ZIP [SHOTS_FOLDER]
 
-Checks from outside the program: the main window at its place and size (outer 640x480 in the
-middle of the screen: Wine, with no window manager, draws no frame and maps the client area),
-no start-up box (sounds and audio found), the data dialog by Alt+F N, the sample list opened by
+Checks from outside the program: every DLL beside the program needed and found, the main
+window at its place and size (632x434 below its menu bar, framed 640x480, the frame in the middle
+of the screen: Wine, with no window manager, maps the client area and draws no frame), no
+start-up box (sounds and audio found), the data dialog by Alt+F N, the sample list opened by
 its bare name, the list saved under a name outside Shift-JIS and read back byte for byte, a miss
 heard as the buzzer at the null sink, every answer's cue, the bingo at the cue its attempt count
 calls for, the help window by Alt+H C, and quit by Alt+F X with status 0. Screenshots of the
@@ -30,7 +31,7 @@ import wave
 import zipfile
 
 SCREEN = (1024, 768)
-OUTER = (640, 480)  # the main window's outer size, frame included
+CLIENT = (632, 434)  # the main window's client below its menu bar (640x480 with the frame)
 WAIT = 30.0
 RATE = 44100
 WINDOW = RATE // 100  # 10 ms of frames
@@ -202,13 +203,14 @@ class Session:
         if result.returncode != 0:
             raise Failure("wineboot failed: " + result.stderr.decode(errors="replace"))
 
-    def shot(self, name):
+    def shot(self, name, quiet=False):
         if not self.shots:
             return
         os.makedirs(self.shots, exist_ok=True)
         path = os.path.join(os.path.abspath(self.shots), name + ".png")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-        print(f"screenshot: {path}")
+        if not quiet:
+            print(f"screenshot: {path}")
 
     def close(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, capture_output=True)
@@ -291,7 +293,8 @@ class Keys:
 
 def check_dlls(folder, system32):
     """Every DLL beside the program is imported by the program, a plugin or another of them,
-    and every import is one of them or one of Windows' own (as the Wine prefix has them)."""
+    and every import is one of them or one of Windows' own: in the Wine prefix's system32, or
+    an API set (api-ms-*, ext-ms-*), which the loader maps to a system DLL."""
     def imports(path):
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], capture_output=True,
                               text=True, check=True).stdout
@@ -303,7 +306,7 @@ def check_dlls(folder, system32):
     needed = set()
     for binary in binaries:
         for name in imports(binary):
-            check(name in shipped or name in system,
+            check(name in shipped or name in system or name.startswith(("api-ms-", "ext-ms-")),
                   f"{os.path.relpath(binary, folder)} imports {name}, which is neither shipped "
                   "nor one of Windows' own")
             if name in shipped:
@@ -333,26 +336,34 @@ def play(session, folder):
     recorder = Recorder(session)
     program = session.start("game", [WINE, "Tangomasu3.exe"], env, cwd=folder)
 
-    # The main window: outer 640x480 in the middle. Wine maps the client area; the caption
-    # above it is the frame a window manager would draw.
-    x, y, width, height = window(env, "Tangomasu", OUTER[0])
-    caption = OUTER[1] - height
-    left, top = (SCREEN[0] - OUTER[0]) // 2, (SCREEN[1] - OUTER[1]) // 2
-    check((x, width) == (left, OUTER[0]) and y + height == top + OUTER[1] and 0 < caption <= 40,
-          f"main window client at {(x, y, width, height)}: not the client of a 640x480 window "
-          f"at {(left, top)}")
-    print(f"main window: client {width}x{height} at {x},{y}, caption {caption} px: "
-          f"outer {OUTER[0]}x{OUTER[1]} at {left},{top}, centred on {SCREEN[0]}x{SCREEN[1]}")
+    # The main window: below its menu bar the 632x434 client area of a 640x480 window with
+    # the classic frame, the whole frame centred on the screen. Wine maps the client area; the
+    # frame around it (borders alike at the sides, the caption above) is drawn by nobody here,
+    # as no window manager runs.
+    def main_window():
+        shown = [g for g in windows(env).get("Tangomasu", []) if g[2] > 400]
+        return shown[0] if shown else None
+    x, y, width, height = wait_for("the main window", main_window)
+    menu = height - CLIENT[1]
+    below_centre = y + height / 2 - SCREEN[1] / 2
+    check(width == CLIENT[0] and x == (SCREEN[0] - width) // 2 and 15 <= menu <= 30
+          and 0 < below_centre <= 20,
+          f"main window client at {(x, y, width, height)}: not {CLIENT[0]}x{CLIENT[1]} below a "
+          f"menu bar, centred with its frame on {SCREEN[0]}x{SCREEN[1]}")
+    print(f"main window: client {width}x{height} ({CLIENT[0]}x{CLIENT[1]} below a {menu} px menu "
+          f"bar) at {x},{y}: centred across, {below_centre:g} px below the middle (half the "
+          f"caption)")
     time.sleep(2.0)
     extra = {t: g for t, g in windows(env).items() if t != "Tangomasu" or len(g) > 1}
-    check(not extra, f"a box came up at the start (sounds or audio missing?): {extra}")
     session.shot("wine-idle")
+    check(not extra, f"a box came up at the start (sounds or audio missing?): {extra}")
 
     # The data dialog by keys, centred on the screen like every window of the program.
     keys.press("alt+f", "n")
     dx, dy, dw, dh = window(env, "NewFile1.tmd")
-    outer_h = dh + caption
-    check(abs(dx + dw // 2 - SCREEN[0] // 2) <= 1 and abs(dy - caption - (SCREEN[1] - outer_h) // 2) <= 1,
+    # Its frame is a dialog's, thinner than the main window's: centred across, and up and
+    # down within the caption's height.
+    check(abs(dx + dw / 2 - SCREEN[0] / 2) <= 1 and abs(dy + dh / 2 - SCREEN[1] / 2) <= 20,
           f"data dialog client at {(dx, dy, dw, dh)}: not centred")
     print(f"data dialog by Alt+F N: client {dw}x{dh} at {dx},{dy}: centred")
 
@@ -411,7 +422,7 @@ def play(session, folder):
             bingo = cue
             break
         if cue == "pinpon":
-            session.shot("wine-reach-candidate")
+            session.shot("wine-reach-candidate", quiet=True)
     check(bingo is not None, "every word answered and no bingo")
     expected = "bingo1" if attempts <= 10 else "bingo2" if attempts <= 17 else "bingo3"
     check(bingo == expected, f"bingo at attempt {attempts} played {bingo}, not {expected}")
@@ -419,8 +430,9 @@ def play(session, folder):
     session.shot("wine-bingo")
     if session.shots:
         # The last board before the bingo had four in the completed line: a reach.
-        os.replace(os.path.join(session.shots, "wine-reach-candidate.png"),
-                   os.path.join(session.shots, "wine-reach.png"))
+        reach = os.path.join(os.path.abspath(session.shots), "wine-reach.png")
+        os.replace(os.path.join(session.shots, "wine-reach-candidate.png"), reach)
+        print(f"screenshot: {reach} (the board before the bingo's answer)")
 
     keys.press("Return")  # back to the title screen
     time.sleep(0.5)
