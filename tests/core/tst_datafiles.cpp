@@ -518,14 +518,22 @@ TEST_F(DataFiles, SaveKeepsTheAttributesAndBirthOfTheFileItReplaces) {
     born.dwHighDateTime = time.HighPart;
     EXPECT_TRUE(SetFileTime(file, &born, nullptr, nullptr));
     CloseHandle(file);
+    // Wine on a Linux file system cannot set a file's creation time (it reports another):
+    // there only the attributes are checked.
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    ASSERT_TRUE(GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &before));
+    const bool birthSettable = before.ftCreationTime.dwLowDateTime == born.dwLowDateTime &&
+                               before.ftCreationTime.dwHighDateTime == born.dwHighDateTime;
 
     WriteDataFile(path, NumberedGrid("b"));
     EXPECT_EQ(ReadDataFile(path), NumberedGrid("b"));
     WIN32_FILE_ATTRIBUTE_DATA after{};
     ASSERT_TRUE(GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &after));
     EXPECT_TRUE(after.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) << after.dwFileAttributes;
-    EXPECT_EQ(after.ftCreationTime.dwLowDateTime, born.dwLowDateTime);
-    EXPECT_EQ(after.ftCreationTime.dwHighDateTime, born.dwHighDateTime);
+    if (birthSettable) {
+        EXPECT_EQ(after.ftCreationTime.dwLowDateTime, born.dwLowDateTime);
+        EXPECT_EQ(after.ftCreationTime.dwHighDateTime, born.dwHighDateTime);
+    }
     // No second file, no leftover beside it.
     const auto files = std::filesystem::directory_iterator(dir_.folder());
     EXPECT_EQ(std::distance(begin(files), end(files)), 1);

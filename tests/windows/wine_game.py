@@ -22,15 +22,16 @@ import array
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 import wave
 import zipfile
 
-SCREEN = (1024, 768)
+# The private servers' session of the display tests, shared: its folder, its logs, its Xvfb.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
+from display_test import Failure, SCREEN, Session, wait_for  # noqa: E402
+
 CLIENT = (632, 434)  # the main window's client below its menu bar (640x480 with the frame)
 WAIT = 30.0
 RATE = 44100
@@ -42,21 +43,6 @@ TOOLS = ["Xvfb", "xdotool", "xclip", "xwininfo", "pulseaudio", "parec", "pactl",
          "x86_64-w64-mingw32-objdump"]
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=WAIT, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(interval)
 
 
 # ---- Sound ---------------------------------------------------------------------------------
@@ -134,56 +120,21 @@ class Recorder:
 
 # ---- The session: Xvfb, PulseAudio, Wine --------------------------------------------------
 
-class Session:
+class WineSession(Session):
+    """The display tests' session with a Wine prefix and a PulseAudio of its own; every
+    variable of the caller's sound, Wine and Qt left out."""
+
     def __init__(self, shots):
-        self.work = tempfile.mkdtemp(prefix="tangomasu-wine-")
+        super().__init__()
         self.shots = shots
-        self.processes = []
-        runtime = os.path.join(self.work, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env = {k: v for k, v in os.environ.items()
+        self.env = {k: v for k, v in self.base_env().items()
                     if not k.startswith(("PULSE_", "WINE", "QT_", "ALSOFT", "WAYLAND"))}
-        self.env.update(HOME=os.path.join(self.work, "home"), XDG_RUNTIME_DIR=runtime,
-                        WINEPREFIX=os.path.join(self.work, "wineprefix"), WINEDEBUG="-all",
+        self.env.update(WINEPREFIX=os.path.join(self.work, "wineprefix"), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=",
-                        PULSE_SERVER="unix:" + os.path.join(runtime, "pulse.sock"))
-        os.mkdir(self.env["HOME"])
-
-    def log(self, name):
-        return os.path.join(self.work, name + ".log")
-
-    def start(self, name, args, env, cwd=None, pass_fds=()):
-        out = open(self.log(name), "wb")
-        process = subprocess.Popen(args, env=env, cwd=cwd or self.work, stdin=subprocess.DEVNULL,
-                                   stdout=out, stderr=subprocess.STDOUT, pass_fds=pass_fds)
-        out.close()
-        self.processes.append((name, process))
-        return process
-
-    def tail(self, name, lines=30):
-        try:
-            with open(self.log(name), encoding="utf-8", errors="replace") as f:
-                return "".join(f.readlines()[-lines:])
-        except OSError:
-            return ""
+                        PULSE_SERVER="unix:" + os.path.join(self.runtime, "pulse.sock"))
 
     def start_xvfb(self):
-        read, write = os.pipe()
-        self.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0",
-                            f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-                   self.env, pass_fds=(write,))
-        os.close(write)
-        number = b""
-        deadline = time.monotonic() + WAIT
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        if not number.strip():
-            raise Failure("Xvfb did not start\n" + self.tail("xvfb"))
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.env["DISPLAY"] = super().start_xvfb()
 
     def start_pulseaudio(self):
         socket = self.env["PULSE_SERVER"][len("unix:"):]
@@ -214,15 +165,7 @@ class Session:
 
     def close(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, capture_output=True)
-        for name, process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        shutil.rmtree(self.work, ignore_errors=True)
+        super().close()
 
 
 # ---- The X server's view of the program's windows -----------------------------------------
@@ -465,7 +408,7 @@ def main():
     if missing:
         print("FAIL: missing tools: " + " ".join(missing), file=sys.stderr)
         return 1
-    session = Session(shots)
+    session = WineSession(shots)
     try:
         top = os.path.join(session.work, FOLDER)
         with zipfile.ZipFile(zip_path) as z:
