@@ -131,7 +131,9 @@ void TTangomasuMain::CreateControls() {
     board_->setGeometry(CellGeometry(1) | CellGeometry(kCellCount));
     for (int k = 1; k <= kCellCount; ++k) {
         const QByteArray name = "Panel" + QByteArray::number(k);
-        auto* panel = new TPanel(name.constData(), board_);
+        // The cell's name says its place and what it shows; it draws its caption itself.
+        auto* panel =
+            new TPanel(name.constData(), board_, TPanel::Bevel::Raised, TPanel::CaptionText::Drawn);
         panel->setGeometry(CellGeometry(k).translated(-board_->pos()));
         panel->SetColor(k == kFreeCell ? clr::Red : clr::Blue);
         panel->SetCaptionFont(WindowFont(13, true), clr::Black);

@@ -3,8 +3,10 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QVariant>
 #include <QWidget>
@@ -210,4 +212,46 @@ QMargins KnownFrame(QWidget* window) {
         frame = window->windowHandle()->frameMargins(); // a title bar Qt draws itself
     window->setProperty("tangomasuFrameBeforeMap", QVariant::fromValue(frame));
     return frame;
+}
+
+void ReturnKeyboardToModalBox() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!focus || !modal || focus == modal)
+            return;
+        // A window the box itself has opened (its own box or popup) keeps the keyboard.
+        for (QWindow* w = focus; w; w = w->transientParent())
+            if (w == modal)
+                return;
+        // After the activation has been handled: the box asks for the keyboard back.
+        QMetaObject::invokeMethod(
+            modal,
+            [box = QPointer<QWindow>(modal)] {
+                if (box && box == QGuiApplication::modalWindow() &&
+                    QGuiApplication::focusWindow() != box) {
+                    box->raise();
+                    box->requestActivate();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+int TitleFitWidth(QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
+        handle->frameMargins() != QMargins(3, 30, 3, 3))
+        return 0;
+    // The bar is the client and the two sides wide; the title, drawn in the application's
+    // font at 14 pixels, must end 5 pixels before the minimise button: 8 + 3 × 18 + 2 × 5
+    // pixels from the bar's right end.
+    constexpr int sides = 6, buttons = 8 + 3 * 18 + 2 * 5 + 5;
+    QFont font;
+    font.setPixelSize(14);
+    const int title = QFontMetrics(font).horizontalAdvance(handle->title()) + 4;
+    return title + 2 * buttons - sides;
 }

@@ -21,3 +21,18 @@ void UseFixedDialogFrame(QWidget* window, Qt::WindowFlags extra = {});
 // where nothing tells; the caller then fits again once the window is on screen. Frames that
 // include a shadow (Weston's) count the shadow.
 QMargins KnownFrame(QWidget* window);
+
+// Gives the keyboard back to the open modal box when a window it blocks takes it (a click on
+// the main window behind the box). X11 window managers do this themselves for a modal
+// transient; a Wayland compositor that knows nothing of modal boxes (GNOME's and Weston with
+// Qt 6.4) lets the click take the keyboard away, and Esc and Enter would be lost. On Wayland
+// the box asks for the keyboard through the compositor's activation protocol, where it has
+// one (xdg-activation: GNOME, KDE; not Weston 10). Call once, after QApplication is made.
+void ReturnKeyboardToModalBox();
+
+// The least client width at which `window`'s title is shown whole in the title bar Qt draws
+// itself on Wayland where the compositor draws none (GNOME, Weston): Qt 6.4's only title bar
+// centres the title on the whole bar and cuts it at the minimise, maximise and close buttons
+// it always draws (3-pixel sides, a 30-pixel top, 18-pixel buttons 5 apart, 8 from the
+// edge). 0 where the window has no such title bar; call once it is on screen.
+int TitleFitWidth(QWidget* window);

@@ -219,21 +219,27 @@ void TEdit::Clear() {
 
 // --- TPanel ---
 
-TPanel::TPanel(const char* name, QWidget* parent, Bevel bevel)
-    : QFrame(parent), label_(new QLabel(this)), bevel_(bevel) {
+TPanel::TPanel(const char* name, QWidget* parent, Bevel bevel, CaptionText captionText)
+    : QFrame(parent), bevel_(bevel), captionFont_(font()), captionColor_(clr::Black) {
     setObjectName(QString::fromLatin1(name));
     setAutoFillBackground(true);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(label_);
-    label_->setAlignment(Qt::AlignCenter);
-    label_->setTextFormat(Qt::PlainText);
+    if (captionText == CaptionText::Label) {
+        label_ = new QLabel(this);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(label_);
+        label_->setAlignment(Qt::AlignCenter);
+        label_->setTextFormat(Qt::PlainText);
+    }
     SetColor(clr::Face);
 }
 
 void TPanel::SetCaption(const Bytes& caption) {
     caption_ = caption;
-    label_->setText(toQString(caption));
+    if (label_)
+        label_->setText(toQString(caption));
+    else
+        update();
 }
 
 void TPanel::SetColor(const QColor& color) {
@@ -247,12 +253,18 @@ QColor TPanel::Color() const {
 }
 
 void TPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect r = rect();
+    if (!label_ && !caption_.empty()) {
+        // As the label inside would draw it: centred within the one-pixel margin.
+        painter.setFont(captionFont_);
+        painter.setPen(captionColor_);
+        painter.drawText(r.adjusted(1, 1, -1, -1), Qt::AlignCenter, toQString(caption_));
+    }
     if (bevel_ != Bevel::Raised)
         return;
     // The classic raised bevel: a highlight along the top and left, a shadow along the bottom
     // and right, one pixel each, whatever the panel's colour.
-    QPainter painter(this);
-    const QRect r = rect();
     painter.setPen(QColor(255, 255, 255));
     painter.drawLine(r.topLeft(), r.topRight());
     painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -262,6 +274,12 @@ void TPanel::paintEvent(QPaintEvent*) {
 }
 
 void TPanel::SetCaptionFont(const QFont& font, const QColor& color) {
+    captionFont_ = font;
+    captionColor_ = color;
+    if (!label_) {
+        update();
+        return;
+    }
     label_->setFont(font);
     QPalette p = label_->palette();
     p.setColor(QPalette::WindowText, color);
