@@ -30,6 +30,42 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION bin RENAME LICENSE.txt)
 
+# The libraries shipped beside the program, their licences and where their sources are: a
+# list of them and the licence texts, taken from the build machine (Debian's common licences,
+# and the copyright files of the MinGW-w64 runtime's packages).
+pkg_check_modules(TANGOMASU_OPENAL_PC QUIET openal)
+set(licences /usr/share/common-licenses)
+set(runtime_copyright /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright)
+set(mingw_copyright /usr/share/doc/mingw-w64-common/copyright)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt CONTENT
+"Tangomasu ${PROJECT_VERSION} for Windows is free software under the GNU General Public
+License, version 3 or later (LICENSE.txt). Beside it are these libraries, each under its own
+licence (the texts are in the folder licences):
+
+Qt ${Qt6_VERSION} (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms, styles, translations)
+    GNU Lesser General Public License 3: licences/LGPL-3.txt, licences/GPL-3.txt
+OpenAL Soft ${TANGOMASU_OPENAL_PC_VERSION} (OpenAL32.dll)
+    GNU Library General Public License 2 or later: licences/LGPL-2.txt
+libsndfile ${SNDFILE_VERSION} (libsndfile.dll)
+    GNU Lesser General Public License 2.1 or later: licences/LGPL-2.1.txt
+GCC's runtime (libstdc++-6.dll, libgcc_s_seh-1.dll)
+    GNU General Public License 3 with the GCC Runtime Library Exception: licences/gcc-runtime.txt
+MinGW-w64's winpthreads (libwinpthread-1.dll)
+    MIT and ZPL licences: licences/mingw-w64.txt
+
+Every library was built from the source packages of Debian's archive (qtbase and libsndfile
+of Debian 12, OpenAL Soft's upstream tarball of Debian 13) by tools/windows-deps.sh in
+Tangomasu's own source, which holds the one change made to them (Qt's per-thread PCRE2 JIT
+stack); GCC's runtime and winpthreads are Debian 12's packages gcc-mingw-w64-x86-64-posix-runtime
+and mingw-w64-x86-64-dev. The sources are in Debian's archive under those names.
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt DESTINATION bin)
+foreach(licence LGPL-3 GPL-3 LGPL-2 LGPL-2.1)
+    install(FILES ${licences}/${licence} DESTINATION bin/licences RENAME ${licence}.txt)
+endforeach()
+install(FILES ${runtime_copyright} DESTINATION bin/licences RENAME gcc-runtime.txt)
+install(FILES ${mingw_copyright} DESTINATION bin/licences RENAME mingw-w64.txt)
+
 # The folders the DLLs come from: Qt's prefix (with OpenAL Soft and libsndfile) and the
 # compiler's runtime.
 get_target_property(qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
