@@ -295,6 +295,7 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
     // The window is not mapped yet: the frame the window manager will draw is asked for now,
     // so that the first picture already has the size and place it keeps.
     FitToFrame();
+    frameMayFollow_ = fittedFrame_.isNull() && FrameMayFollow();
     // Where the frame could not be known before, it is when the window is on the screen; its
     // arrival need not move or resize the client: look for it for a short while and fit again
     // once it is known. Without a window manager there is no frame and the first fit stands.
@@ -311,14 +312,17 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
             framePolls_ = 0;
         }
         // The window stands where it stays once on screen with the frame it was fitted to
-        // (or, with no frame at all, after a few looks for one).
+        // (or, with no frame at all, after a few looks for one; after all of them where a
+        // window manager would still frame it).
+        --framePolls_;
         if (!placed_ &&
-            (framePolls_ <= 0 || (settled && (!fittedFrame_.isNull() || framePolls_ <= 36)))) {
+            (framePolls_ <= 0 ||
+             (settled && (!fittedFrame_.isNull() || (framePolls_ <= 35 && !frameMayFollow_))))) {
             placed_ = true;
             if (cuesPrepared_)
                 ShowSoundSetupBox();
         }
-        if (--framePolls_ <= 0)
+        if (framePolls_ <= 0)
             frameWatch->deleteLater();
     });
     frameWatch->start();
