@@ -39,8 +39,12 @@
 #ifdef BENCH_XTEST
 #include "tests/support/SinkRecorder.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #endif
 
@@ -214,6 +218,103 @@ private slots:
                     "at most %.1f ms; %zu of %d presses heard (goal: <= 10 ms)  %s\n",
                     label ? label : "", median, figures.front(), figures.back(), median + period, n,
                     count, median + period <= 10.0 && n == std::size_t(count) ? "met" : "NOT MET");
+#endif
+    }
+
+    // Enter (a key press through the X server) -> the status line repainted on the screen, as
+    // the X server's damage reports tell it, for the game and for a bare Qt window whose label
+    // is set on Enter, in turns. Each press answers another miss, so that the line changes.
+    void keyToRepaint() {
+#ifndef BENCH_XTEST
+        QSKIP("built without XTest (libxtst-dev)");
+#else
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs X11 (QT_QPA_PLATFORM=xcb)");
+        Display* display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        int damageEvent = 0, damageError = 0;
+        QVERIFY(XDamageQueryExtension(display, &damageEvent, &damageError));
+        const Damage damage =
+            XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+
+        QWidget bare;
+        auto* edit = new QLineEdit(&bare);
+        auto* label = new QLabel(&bare);
+        auto* layout = new QHBoxLayout(&bare);
+        layout->addWidget(edit);
+        layout->addWidget(label, 1);
+        QObject::connect(edit, &QLineEdit::returnPressed, [edit, label] {
+            label->setText(QStringLiteral("残念でした。 \"%1\"はないよ。").arg(edit->text()));
+            edit->clear();
+        });
+        bare.setGeometry(40, 640, 500, 40); // below the game's window, without a frame
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+
+        const int count = qEnvironmentVariableIsSet("BENCH_KEY_PRESSES")
+                              ? std::max(1, qEnvironmentVariableIntValue("BENCH_KEY_PRESSES"))
+                              : 20;
+        struct Target {
+            QWidget* window;
+            QLineEdit* edit;
+            QWidget* line;
+            std::vector<double> figures;
+        };
+        Target targets[2] = {{window_.get(), window_->Edit1, window_->StatusBar1, {}},
+                             {&bare, edit, label, {}}};
+        for (int press = 0; press < 2 * count; ++press) {
+            Target& target = targets[press % 2];
+            target.edit->setText(QStringLiteral("nothing%1").arg(press));
+            XSetInputFocus(display, Window(target.window->winId()), RevertToParent, CurrentTime);
+            XSync(display, False);
+            QTest::qWait(150);
+            while (XPending(display)) { // what was drawn before the press
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+            const QRect line(target.line->mapToGlobal(QPoint(0, 0)), target.line->size());
+            const auto pressed = std::chrono::steady_clock::now();
+            XTestFakeKeyEvent(display, enter, True, CurrentTime);
+            XTestFakeKeyEvent(display, enter, False, CurrentTime);
+            XFlush(display);
+            // The program's own events and the damage reports, as they come.
+            bool repainted = false;
+            while (!repainted &&
+                   std::chrono::steady_clock::now() - pressed < std::chrono::seconds(1)) {
+                QCoreApplication::processEvents();
+                while (!repainted && XPending(display)) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                    if (event.type != damageEvent + XDamageNotify)
+                        continue;
+                    const XRectangle& area = reinterpret_cast<XDamageNotifyEvent&>(event).area;
+                    repainted = line.intersects(QRect(area.x, area.y, area.width, area.height));
+                }
+            }
+            if (repainted)
+                target.figures.push_back(std::chrono::duration<double, std::milli>(
+                                             std::chrono::steady_clock::now() - pressed)
+                                             .count());
+            QTest::qWait(700); // the buzzer ends
+        }
+        XDamageDestroy(display, damage);
+        XCloseDisplay(display);
+        double medians[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            std::vector<double>& figures = targets[k].figures;
+            QVERIFY2(!figures.empty(), "no repaint seen");
+            std::sort(figures.begin(), figures.end());
+            const std::size_t n = figures.size();
+            medians[k] = n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
+        }
+        const char* label_ = std::getenv("BENCH_LABEL");
+        std::printf(
+            "  %sEnter (XTest) -> status line repainted (XDamage): Tangomasu3 %.2f ms "
+            "[%.2f .. %.2f], bare Qt label %.2f ms [%.2f .. %.2f]: %.2fx (goal <= 1.2)  %s\n",
+            label_ ? label_ : "", medians[0], targets[0].figures.front(), targets[0].figures.back(),
+            medians[1], targets[1].figures.front(), targets[1].figures.back(),
+            medians[0] / medians[1], medians[0] <= 1.2 * medians[1] ? "met" : "NOT MET");
 #endif
     }
 

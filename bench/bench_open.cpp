@@ -159,11 +159,11 @@ Figure MeasureMedian(int runs, const std::function<long long()>& step) {
 
 constexpr double MiB = 1024.0 * 1024.0;
 
-void PrintMemory(const Figure& figure, double fileBytes) {
+void PrintMemory(const char* what, const Figure& figure, double fileBytes) {
     const double goal = fileBytes * 1.10;
-    std::printf("      peak RSS %.1f MiB = %.3f x the file (goal: at most the file + 10 %% = %.1f "
-                "MiB: %s); %.1f MiB of it before the open\n",
-                figure.peak / MiB, figure.peak / fileBytes, goal / MiB,
+    std::printf("      %s: peak RSS %.1f MiB = %.3f x the file (goal: at most the file + 10 %% = "
+                "%.1f MiB: %s); %.1f MiB of it before the open\n",
+                what, figure.peak / MiB, figure.peak / fileBytes, goal / MiB,
                 figure.peak <= goal ? "met" : "NOT met", figure.rssBefore / MiB);
 }
 
@@ -217,7 +217,7 @@ void BenchSize(std::size_t megabytes) {
     });
     std::printf("  open, no line end:   median %.3f s of %d%s; word 1 holds %lld bytes\n",
                 open.seconds, Runs, open.failed ? " (FAILED)" : "", open.result);
-    PrintMemory(open, fileBytes);
+    PrintMemory("open, no line end", open, fileBytes);
     if (megabytes >= 1000)
         PrintTime("open, no line end", open, fileBytes);
 
@@ -227,7 +227,7 @@ void BenchSize(std::size_t megabytes) {
     });
     std::printf("  open, no LF at all:  median %.3f s of %d%s; word 1 holds %lld bytes\n",
                 bare.seconds, Runs, bare.failed ? " (FAILED)" : "", bare.result);
-    PrintMemory(bare, fileBytes);
+    PrintMemory("open, no LF at all", bare, fileBytes);
     if (megabytes >= 1000)
         PrintTime("open, no LF at all", bare, fileBytes);
 
@@ -237,7 +237,7 @@ void BenchSize(std::size_t megabytes) {
     });
     std::printf("  import, no line end: median %.3f s of %d%s, N = %lld\n", import.seconds, Runs,
                 import.failed ? " (FAILED)" : "", import.result);
-    PrintMemory(import, fileBytes);
+    PrintMemory("import, no line end", import, fileBytes);
 
     const Figure word = MeasureMedian(Runs, [&] {
         WordGrid grid;
@@ -246,7 +246,7 @@ void BenchSize(std::size_t megabytes) {
     });
     std::printf("  import, one word:    median %.3f s of %d%s; word 1 holds %lld bytes\n",
                 word.seconds, Runs, word.failed ? " (FAILED)" : "", word.result);
-    PrintMemory(word, fileBytes);
+    PrintMemory("import, one word", word, fileBytes);
 
     const Figure lines = MeasureMedian(
         Runs, [&] { return static_cast<long long>(ReadDataFile(shortLines).Words[1].size()); });
@@ -265,7 +265,7 @@ void BenchSize(std::size_t megabytes) {
     });
     std::printf("  open and save again: median %.3f s of %d%s (the save alone %lld ms)\n",
                 save.seconds, Runs, save.failed ? " (FAILED)" : "", save.result);
-    PrintMemory(save, fileBytes);
+    PrintMemory("open and save again", save, fileBytes);
 }
 
 } // namespace

@@ -92,22 +92,26 @@ export TMPDIR=$own_tmp
 
     echo "key: a key press sent through the X server (XTest) into the game window, a miss ->"
     echo "the buzzer's first sample at the null sink (the one latency meter, a real-time"
-    echo "recorder); $presses presses on each server, idle; median [min .. max]"
+    echo "recorder); $presses presses on each server, idle; median [min .. max]; and Enter -> the"
+    echo "status line repainted on the screen (the X server's damage reports), against a bare Qt"
+    echo "window whose label is set on Enter, in turns"
     for server in pulseaudio pipewire; do
         (
             source "$top/bench/env.sh"
             bench_env_begin
             bench_start_server "$server"
             bench_start_xvfb "${BENCH_DISPLAY:-:95}"
+            # The repaint does not depend on the server: measured once.
             case $server in
-            pulseaudio) name=PulseAudio period=5.0 ;;
-            pipewire) name=PipeWire
+            pulseaudio) name=PulseAudio period=5.0 parts=(keyToSink keyToRepaint) ;;
+            pipewire) name=PipeWire parts=(keyToSink)
                       period=$(awk -v q="$BENCH_PW_QUANTUM" 'BEGIN { printf "%.1f", 1000 * q / 44100 }') ;;
             esac
             cd "$build"
             BENCH_LABEL="$name: " BENCH_SINK_PERIOD_MS=$period BENCH_KEY_PRESSES=$presses \
-                BENCH_ANSWER_PLAYERS=real QT_QPA_PLATFORM=xcb "$build/bench/bench_answer" keyToSink \
-                2>&1 | grep -E "key (press|->)" || echo "  $name: the key benchmark did not run"
+                BENCH_ANSWER_PLAYERS=real QT_QPA_PLATFORM=xcb "$build/bench/bench_answer" \
+                "${parts[@]}" 2>&1 | grep -E "key (press|->)|Enter \(XTest\)" ||
+                echo "  $name: the key benchmark did not run"
         )
     done
     echo

@@ -14,12 +14,14 @@
 //   nullsink_play answers COUNT GAP   answers as a player does whatever the server does: opens
 //                                     the cues, then plays a hit or a miss COUNT times, GAP
 //                                     seconds apart; fails when the set-up took more than a
-//                                     second or a play more than 50 ms (the window would freeze)
+//                                     second or a play more than 50 ms (the window would freeze),
+//                                     or when OpenAL or libsndfile was loaded for the cues
 //   nullsink_play heard REC MIN       checks that the recording REC holds at least MIN clips
 
 #include "core/game/SoundCues.h"
 #include "tests/support/RecordingAnalysis.h"
 #include "tests/support/SinkRecorder.h"
+#include "ui/sound/AudioLibraries.h"
 #include "ui/sound/MediaPlayer.h"
 
 #include <QCoreApplication>
@@ -196,6 +198,12 @@ double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Whether a library whose file name holds `name` is mapped into this process.
+bool Mapped(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 int Answers(int count, double gap) {
     const auto start = Clock::now();
     SoundCues cues([] { return std::make_unique<TMediaPlayer>(); });
@@ -212,9 +220,16 @@ int Answers(int count, double gap) {
         longest = std::max(longest, MsSince(played));
         std::this_thread::sleep_for(std::chrono::duration<double>(gap));
     }
-    std::printf("set-up %.1f ms, longest of %d plays %.2f ms\n", setUp, count, longest);
+    // Where the server plays, OpenAL is never loaded, nor libsndfile used for plain wave files.
+    const bool openAlMapped = Mapped("libopenal");
+    std::printf("set-up %.1f ms, longest of %d plays %.2f ms; OpenAL %s, libsndfile %s\n", setUp,
+                count, longest, openAlMapped ? "loaded" : "not loaded",
+                audiolibs::SndfileLoaded() ? "used" : "not used");
     std::fflush(stdout);
-    return setUp <= 1000 && longest <= 50 && message.empty() ? 0 : 1;
+    return setUp <= 1000 && longest <= 50 && message.empty() && !openAlMapped &&
+                   !audiolibs::OpenAlLoaded() && !audiolibs::SndfileLoaded()
+               ? 0
+               : 1;
 }
 
 int Heard(const std::string& path, std::size_t least) {

@@ -11,6 +11,8 @@
 #   stopped-during-play   the same with the server stopped while the player answers
 #   killed-and-restarted  the server is killed (SIGKILL) while the player answers and a new one
 #                         is started: the cues the player plays after that are heard in it
+#   stopped-then-restarted  the same with a server that was stopped before the player started,
+#                         so that the player has never had an answer from it
 #
 # PLAYER is tests/audio/nullsink_play. Exit 77 (skipped) only when PulseAudio is not installed.
 set -euo pipefail
@@ -19,28 +21,20 @@ player=$(realpath "$1")
 sounds=$(realpath "$2")
 case_name=$3
 
-if ! command -v pulseaudio >/dev/null; then
-    echo "SKIP: pulseaudio is not installed"
-    exit 77
-fi
-
 # shellcheck source=../support/servers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/servers.sh"
+skip_without pulseaudio
 work=$(mktemp -d)
 player_pid=""
 recorder_pid=""
 stopped_pid=""
-finish() {
-    local status=$?
+end_own() {
     # A stopped server is let go on again, so that it can end as it is told to.
     [[ -z $stopped_pid ]] || kill -CONT "$stopped_pid" 2>/dev/null || true
     [[ -z $player_pid ]] || end_processes "$player_pid"
     [[ -z $recorder_pid ]] || end_processes "$recorder_pid"
-    end_servers
-    rm -rf "$work"
-    exit "$status"
 }
-trap finish EXIT
+end_at_exit "$work" end_own
 clean_sound_environment "$work"
 cd "$sounds"
 
@@ -87,15 +81,18 @@ stopped-during-play)
     kill -STOP "$stopped_pid"
     finished
     ;;
-killed-and-restarted)
+killed-and-restarted | stopped-then-restarted)
     # Answers further apart than the chime is long, so that each one is a clip of its own.
     count=12
     gap=1.0
     server 1
+    [[ $case_name == stopped-* ]] && kill -STOP "$(newest_server)"
     start_player
     sleep 1.2
     kill -KILL "$(newest_server)"
     wait "$(newest_server)" 2>/dev/null || true
+    # A while with no server at all: the player's attempts meanwhile are refused.
+    sleep 2.5
     server 2
     parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
         -d nullsink.monitor >"$work/after.raw" &
@@ -103,7 +100,7 @@ killed-and-restarted)
     finished
     end_processes "$recorder_pid"
     recorder_pid=""
-    # The player looks for a lost server once a second: of the nine or so answers after the
+    # The player looks for a lost server once a second: of the seven or so answers after the
     # restart, all but the first one or two are heard.
     "$player" heard "$work/after.raw" 5 || { echo "FAIL: the cues were not heard again"; exit 1; }
     ;;

@@ -363,27 +363,34 @@ struct KillCase {
 class KilledSave : public SafeSave, public testing::WithParamInterface<KillCase> {
 protected:
     // Runs the save of the new list under strace, killed at the `when`th call of `call`; true
-    // when it was killed, false when it ended first.
+    // when it was killed, false when it ended first (a save that failed is a failure).
     bool SaveKilledAt(const std::string& strace, const char* call, int when) {
+        const std::string trace = std::string("trace=") + call;
         const std::string inject =
-            std::string(call) + ":signal=SIGKILL:when=" + std::to_string(when);
+            std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(when);
+        const std::string target = Target().Native().string();
+        const std::string cells = std::to_string(kCellBytes);
+        // The leak check of a sanitizer build cannot run under a tracer; the save's own leaks
+        // are the suite's other tests' to find.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
         const pid_t child = ::fork();
         if (child == 0) {
-            const std::string target = Target().Native().string();
-            const std::string cells = std::to_string(kCellBytes);
-            ::execl(strace.c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                    (std::string("trace=") + call).c_str(), "-e", ("inject=" + inject).c_str(),
-                    TANGOMASU_SAVE_LIST, target.c_str(), "new", cells.c_str(),
+            ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+            ::execl(strace.c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", trace.c_str(),
+                    "-e", inject.c_str(), TANGOMASU_SAVE_LIST, target.c_str(), "new", cells.c_str(),
                     static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            return false;
-        EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 128 + SIGKILL)
-            << call << " " << when << ": ended with " << status;
-        return true;
+        const bool killed =
+            WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
+        if (!killed) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << call << " " << when << ": the save ended with " << status;
+        }
+        return killed;
     }
 };
 

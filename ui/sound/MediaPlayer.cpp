@@ -6,10 +6,21 @@
 #include "core/text/Cp932.h"
 #ifdef TANGOMASU_SOUND_SERVER
 #include "ui/sound/SoundServer.h"
+#else
+// Where no desktop sound server is built in (Windows), a player never holds a stream.
+namespace soundserver {
+class CueStream {
+public:
+    void Play() {}
+    void Stop() {}
+};
+} // namespace soundserver
 #endif
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 #include "ui/sound/AudioLibraries.h"
@@ -216,45 +227,58 @@ std::optional<Pcm> ReadPlainWave(const FilePath& fileName) {
     if (file.Open(fileName.Native(), fileio::Access::Read) != 0 || file.Describe(kind, size) != 0 ||
         kind != fileio::Kind::PlainFile || size < 44 || size > INT_MAX / 2)
         return std::nullopt;
-    std::string bytes(std::size_t(size), '\0');
-    for (std::size_t have = 0, got = 1; have < bytes.size() && got > 0; have += got)
-        if (file.Read(bytes.data() + have, bytes.size() - have, got) != 0 || got == 0)
-            return std::nullopt;
-    const auto word = [&](std::size_t at, int count) {
+    // Exactly `count` bytes, or false.
+    const auto read = [&file](char* into, std::size_t count) {
+        for (std::size_t got = 0; count > 0; into += got, count -= got)
+            if (file.Read(into, count, got) != 0 || got == 0)
+                return false;
+        return true;
+    };
+    const auto word = [](const char* at, int count) {
         std::uint32_t value = 0;
         for (int i = count - 1; i >= 0; --i)
-            value = value << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+            value = value << 8 | std::uint8_t(at[i]);
         return value;
     };
-    if (bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    char head[12];
+    if (!read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
         return std::nullopt;
     Pcm pcm;
     bool format = false;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::uint32_t length = word(at + 4, 4);
-        const std::size_t body = at + 8;
-        if (length > bytes.size() - body)
+    std::uint64_t at = sizeof head;
+    for (char chunk[8]; at + 8 <= size && read(chunk, sizeof chunk);) {
+        const std::uint32_t length = word(chunk + 4, 4);
+        at += sizeof chunk;
+        if (length > size - at)
             return std::nullopt; // shorter than it says: libsndfile plays what it holds
-        if (bytes.compare(at, 4, "fmt ") == 0 && length >= 16) {
-            const std::uint32_t tag = word(body, 2), bits = word(body + 14, 2);
-            pcm.channels = int(word(body + 2, 2));
-            pcm.rate = int(word(body + 4, 4));
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+            char fmt[16];
+            if (!read(fmt, sizeof fmt))
+                return std::nullopt;
+            const std::uint32_t tag = word(fmt, 2), bits = word(fmt + 14, 2);
+            pcm.channels = int(word(fmt + 2, 2));
+            pcm.rate = int(word(fmt + 4, 4));
             // Anything but plain PCM (an extensible header too) is left to libsndfile.
             if (tag != 1 || bits != 16 || (pcm.channels != 1 && pcm.channels != 2) ||
-                pcm.rate <= 0 || word(body + 12, 2) != std::uint32_t(2 * pcm.channels))
+                pcm.rate <= 0 || word(fmt + 12, 2) != std::uint32_t(2 * pcm.channels))
                 return std::nullopt;
             format = true;
-        } else if (bytes.compare(at, 4, "data") == 0) {
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            // Straight into the samples: the sound is held once.
             if (!format || length % (2 * std::uint32_t(pcm.channels)) != 0)
                 return std::nullopt;
             pcm.samples.resize(length / 2);
-            std::memcpy(pcm.samples.data(), bytes.data() + body, length);
+            if (!read(reinterpret_cast<char*>(pcm.samples.data()), length))
+                return std::nullopt;
             if constexpr (std::endian::native == std::endian::big)
                 for (short& sample : pcm.samples)
                     sample = short(std::uint16_t(sample) << 8 | std::uint16_t(sample) >> 8);
             return pcm;
         }
-        at = body + length + (length & 1);
+        at += length + (length & 1);
+        if (file.Seek(at) != 0)
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -308,10 +332,10 @@ void TMediaPlayer::Open(const FilePath& fileName) {
     Close();
 #ifdef TANGOMASU_SOUND_SERVER
     if (ServerPlays()) {
-        const Pcm pcm = ReadPcm(fileName);
+        Pcm pcm = ReadPcm(fileName);
         // The server's clients show the name in UTF-8, as the file system here spells it.
-        sample_ = std::make_unique<soundserver::CueStream>(pcm.samples, pcm.channels, pcm.rate,
-                                                           fileName.Native().filename().string());
+        sample_ = std::make_unique<soundserver::CueStream>(
+            std::move(pcm.samples), pcm.channels, pcm.rate, fileName.Native().filename().string());
         FileName = fileName;
         Error = 0;
         open_ = true;

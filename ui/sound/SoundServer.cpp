@@ -27,7 +27,8 @@ struct CueStream::State {
     // corked and emptied, waiting to be filled again.
     enum class Phase { Closed, Opening, Armed, Playing, Empty };
 
-    std::vector<char> clip; // what is written before each play, silence at the end included
+    std::vector<short> clip; // what is written before each play, and then `padding` of silence
+    std::size_t padding = 0; // bytes
     pa_sample_spec format{};
     std::string name, title;
     Clock::duration length{}; // how long the clip sounds
@@ -55,6 +56,8 @@ constexpr auto kRetryEvery = std::chrono::seconds(1);
 constexpr pa_usec_t kTickUsec = 250 * 1000;
 // What a server keeps in one stream's buffer (PulseAudio and PipeWire both take 4 MiB).
 constexpr std::size_t kMaxClipBytes = 4 * 1024 * 1024;
+// The silence after a clip: a tenth of a second at most 192 kHz, stereo, 16 bits.
+constexpr std::size_t kMaxPaddingBytes = 192000 / 10 * 2 * 2;
 // The stream's target fill while it plays: the sink's latency follows it.
 constexpr pa_usec_t kTargetUsec = 20 * 1000;
 
@@ -68,8 +71,8 @@ struct Server {
     pa_context* context = nullptr;
     Link link = Link::Lost;
     bool connectionTaken = false; // the server accepted this attempt's connection
-    bool answered = false;        // some attempt reached the server
     bool absent = false;          // the first attempt found no server at all
+    int attempts = 0;
     Clock::time_point attemptStarted, retryAt;
     std::set<std::shared_ptr<State>> cues;
     std::deque<std::pair<pa_operation*, Clock::time_point>> unanswered; // oldest first
@@ -103,9 +106,11 @@ void Expect(pa_operation* operation) {
 // ---- One cue's stream ---------------------------------------------------------------------
 
 void Fill(State& cue) {
+    static const std::vector<char> silence(kMaxPaddingBytes, 0);
     // At the read position, so that whatever the stream held before is overwritten.
-    if (pa_stream_write(cue.stream, cue.clip.data(), cue.clip.size(), nullptr, 0,
-                        PA_SEEK_RELATIVE_ON_READ) == 0)
+    if (pa_stream_write(cue.stream, cue.clip.data(), cue.clip.size() * sizeof(short), nullptr, 0,
+                        PA_SEEK_RELATIVE_ON_READ) == 0 &&
+        pa_stream_write(cue.stream, silence.data(), cue.padding, nullptr, 0, PA_SEEK_RELATIVE) == 0)
         cue.phase = Phase::Armed;
 }
 
@@ -162,7 +167,8 @@ void OpenStream(State& cue) {
     pa_stream_set_state_callback(cue.stream, StreamChanged, &cue);
     pa_stream_set_underflow_callback(cue.stream, StreamUnderflow, &cue);
     pa_buffer_attr buffer{};
-    buffer.maxlength = std::uint32_t(cue.clip.size()); // the whole clip waits in the server
+    // The whole clip waits in the server.
+    buffer.maxlength = std::uint32_t(cue.clip.size() * sizeof(short) + cue.padding);
     buffer.tlength = std::uint32_t(pa_usec_to_bytes(kTargetUsec, &cue.format));
     buffer.prebuf = std::uint32_t(-1);
     buffer.minreq = std::uint32_t(-1);
@@ -210,14 +216,13 @@ void ContextChanged(pa_context* context, void*) {
         break;
     case PA_CONTEXT_READY:
         server->link = Server::Link::Ready;
-        server->answered = true;
         for (const auto& cue : server->cues)
             OpenStream(*cue);
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
         // Refused outright at the very first attempt: there is no server to wait for.
-        if (!server->answered && !server->connectionTaken)
+        if (server->attempts == 1 && !server->connectionTaken)
             server->absent = true;
         pa_mainloop_api_once(server->api, DropLater, nullptr);
         break;
@@ -236,6 +241,7 @@ void StartAttempt() {
     pa_proplist_free(properties);
     server->link = Server::Link::Connecting;
     server->connectionTaken = false;
+    ++server->attempts;
     server->attemptStarted = Clock::now();
     if (!server->context) {
         Drop();
@@ -244,7 +250,7 @@ void StartAttempt() {
     pa_context_set_state_callback(server->context, ContextChanged, nullptr);
     // A server that is not running is not started for us: then the cues play elsewhere.
     if (pa_context_connect(server->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        if (!server->answered)
+        if (server->attempts == 1)
             server->absent = true;
         Drop();
     }
@@ -266,8 +272,17 @@ void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, voi
             Drop();
         break;
     case Server::Link::Ready:
-        if (!pending.empty() && now - pending.front().second > kAnswerLimit)
+        if (!pending.empty() && now - pending.front().second > kAnswerLimit) {
             Drop();
+            break;
+        }
+        // A stream the server ended on its own (its sink went away) is opened again.
+        for (const auto& cue : server->cues) {
+            if (cue->stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(cue->stream))) {
+                CloseStream(*cue);
+                OpenStream(*cue);
+            }
+        }
         break;
     case Server::Link::Lost:
         if (!server->absent && now >= server->retryAt)
@@ -333,7 +348,7 @@ bool Available() {
     return server != nullptr && !server->absent;
 }
 
-CueStream::CueStream(const std::vector<short>& samples, int channels, int rate, const Bytes& title)
+CueStream::CueStream(std::vector<short> samples, int channels, int rate, const Bytes& title)
     : state_(std::make_shared<State>()) {
     if (!Available())
         throw PlatformError("サウンドサーバーがありません"_sj);
@@ -344,20 +359,18 @@ CueStream::CueStream(const std::vector<short>& samples, int channels, int rate, 
     cue.format.format = PA_SAMPLE_S16NE;
     cue.format.rate = std::uint32_t(rate);
     cue.format.channels = std::uint8_t(channels);
-    if (channels < 1 || channels > 2 || rate <= 0 || !pa_sample_spec_valid(&cue.format) ||
-        samples.empty())
+    if (channels < 1 || channels > 2 || rate <= 0 || rate > 192000 ||
+        !pa_sample_spec_valid(&cue.format) || samples.empty())
         Refuse();
     // PipeWire's server ends a play as soon as the last piece is handed over, cutting what of
     // it the sink has not mixed yet: a tail of silence, longer than its largest period, lets
     // the sound itself end whole (and the report that the stream ran dry come after it).
-    const std::size_t padding = std::size_t(rate / 10) * std::size_t(channels);
-    const std::size_t size = (samples.size() + padding) * sizeof(short);
-    if (size > kMaxClipBytes)
+    cue.padding = std::size_t(rate / 10) * std::size_t(channels) * sizeof(short);
+    if (samples.size() * sizeof(short) + cue.padding > kMaxClipBytes)
         Refuse();
-    cue.clip.assign(size, 0);
-    std::memcpy(cue.clip.data(), samples.data(), samples.size() * sizeof(short));
     cue.length = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(double(samples.size() / std::size_t(channels)) / rate));
+    cue.clip = std::move(samples);
 
     Lock lock;
     server->cues.insert(state_);

@@ -34,7 +34,7 @@ public:
     // clients. Returns without waiting for the server: the stream is opened and filled on the
     // connection's thread, now or when a server answers. Throws PlatformError when the sound
     // is one a server cannot take.
-    CueStream(const std::vector<short>& samples, int channels, int rate, const Bytes& title);
+    CueStream(std::vector<short> samples, int channels, int rate, const Bytes& title);
     ~CueStream(); // closes the stream without waiting for the server
     CueStream(const CueStream&) = delete;
     CueStream& operator=(const CueStream&) = delete;
