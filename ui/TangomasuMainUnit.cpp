@@ -352,8 +352,10 @@ QSize TTangomasuMain::LayoutClientSize() const {
     // The layout was drawn for a 640×480 window with the classic frame: 4-pixel borders, a
     // 19-pixel caption and a 19-pixel menu bar leave 632×434 below the menu bar, the status
     // bar included. That area is kept whatever frame the desktop draws (a thicker title bar,
-    // one Qt draws itself, a shadow); the menu bar is as high as it is here.
-    return QSize(632, 434 + MainMenu1->sizeHint().height());
+    // one Qt draws itself, a shadow); the menu bar is as high as it is here: as high as it is
+    // laid out across that width, which on Windows is a pixel more than its size hint.
+    const int menu = MainMenu1->heightForWidth(632);
+    return QSize(632, 434 + (menu > 0 ? menu : MainMenu1->sizeHint().height()));
 }
 
 void TTangomasuMain::FitToFrame() {
