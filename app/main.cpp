@@ -6,7 +6,6 @@
 #include "ui/Application.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
-#include "ui/desktop/WindowFrame.h"
 #include "ui/files/LeftoverSaves.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/Widgets.h"
@@ -16,7 +15,6 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
-#include <memory>
 
 int main(int argc, char* argv[]) {
     // Before the toolkit starts any thread: the environment is changed only while nothing else
@@ -26,14 +24,8 @@ int main(int argc, char* argv[]) {
     ChooseDisplayPlatform();
     // Japanese comes through the session's input method, which Qt reaches only by its module.
     ChooseInputMethod();
-    // One accessible application and the game's own light look, whole (DisplayPlatform.h).
-    auto gtkOff = std::make_unique<GtkAccessibilityOff>();
-    QApplication app(argc, argv);
-    gtkOff.reset();
-    UseOwnLook();
-    // Modal boxes keep the keyboard where the compositor does not see to it.
-    ReturnKeyboardToModalBox();
-    InstallFontSubstitutions();
+    // One accessible application, the game's own look, modal boxes that keep the keyboard.
+    TangomasuApplication app(argc, argv);
     // The game speaks Japanese, and so should the toolkit's own texts: the file dialogs, the
     // edit boxes' context menus. Without the translation installed they stay in English.
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);

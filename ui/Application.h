@@ -5,6 +5,10 @@
 
 #include "core/text/Text.h"
 
+#include <QApplication>
+#include <memory>
+
+class GtkAccessibilityOff;
 class QWidget;
 
 // Commands of the help viewer.
@@ -26,3 +30,18 @@ public:
 };
 
 TApplication& Application();
+
+// The toolkit's application object as the game starts it, in the program and in the tests
+// that run the program's windows under a real desktop: one accessible application and the
+// game's own light look whole (ui/desktop/DisplayPlatform.h), modal boxes that keep the
+// keyboard, and the layout's font names mapped to fonts the system has.
+class TangomasuApplication : public QApplication {
+public:
+    TangomasuApplication(int& argc, char** argv);
+    ~TangomasuApplication() override;
+
+private:
+    // GTK is kept off the accessibility bus for as long as the toolkit starts: `gtkOff` is
+    // made before the base object and ended right after it.
+    TangomasuApplication(std::unique_ptr<GtkAccessibilityOff> gtkOff, int& argc, char** argv);
+};

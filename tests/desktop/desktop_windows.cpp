@@ -933,12 +933,7 @@ int main(int argc, char** argv) {
     int status = 1;
     if (sessionReady && (manager || SetWorkArea(server.display.c_str()))) {
         // As the program does: one accessible application, its own look whole.
-        auto gtkOff = std::make_unique<GtkAccessibilityOff>();
-        QApplication app(argc, argv);
-        gtkOff.reset();
-        UseOwnLook();
-        ReturnKeyboardToModalBox();
-        InstallFontSubstitutions();
+        TangomasuApplication app(argc, argv);
         Application().Title = "Tangomasu"_sj;
         TestDesktopWindows test;
         status = QTest::qExec(&test, argc, argv);
