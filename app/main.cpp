@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
+#include "ui/desktop/WindowFrame.h"
 #include "ui/files/LeftoverSaves.h"
 #include "ui/sound/MediaPlayer.h"
 #include "ui/widgets/Widgets.h"
@@ -30,6 +31,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     gtkOff.reset();
     UseOwnLook();
+    // Modal boxes keep the keyboard where the compositor does not see to it.
+    ReturnKeyboardToModalBox();
     InstallFontSubstitutions();
     // The game speaks Japanese, and so should the toolkit's own texts: the file dialogs, the
     // edit boxes' context menus. Without the translation installed they stay in English.

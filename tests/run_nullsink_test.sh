@@ -22,23 +22,13 @@ sounds=$(realpath "$2")
 mode=${3:-check}
 gap=0.5
 
-if ! command -v pulseaudio >/dev/null; then
-    echo "SKIP: pulseaudio is not installed"
-    exit 77
-fi
-
 # shellcheck source=support/servers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support/servers.sh"
+skip_without pulseaudio
 work=$(mktemp -d)
 recorder_pid=""
-finish() {
-    local status=$?
-    [[ -z $recorder_pid ]] || end_processes "$recorder_pid"
-    end_servers
-    rm -rf "$work"
-    exit "$status"
-}
-trap finish EXIT
+end_recorder() { [[ -z $recorder_pid ]] || end_processes "$recorder_pid"; }
+end_at_exit "$work" end_recorder
 
 clean_sound_environment "$work"
 if [[ -n ${NULLSINK_ALSOFT_CONF:-} ]]; then export ALSOFT_CONF=$NULLSINK_ALSOFT_CONF; fi

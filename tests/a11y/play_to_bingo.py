@@ -158,17 +158,35 @@ def menu_command(p, menu_key, item, key):
     p.key(key)
 
 
+def activate_box(title):
+    """Asks the window manager to activate the shown window of this title that belongs to
+    another window (a box: the main window has the same title)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        owner = subprocess.run(["xprop", "-id", window, "WM_TRANSIENT_FOR"],
+                               capture_output=True, text=True).stdout
+        if "window id" in owner:
+            subprocess.run(["xdotool", "windowactivate", window])
+
+
 def message_box(p, text, key):
     """A box that opens: its text is in the window that the screen reader is told of."""
     box = p.wait_for("a box saying %r" % text,
                      lambda: p.find(pyatspi.ROLE_LABEL, text) and p.find_all(
                          lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and
                          p.find(pyatspi.ROLE_LABEL, text, n)))
-    # Its activation may reach the bus after its text does.
-    try:
-        p.wait_for("the box to be activated", lambda: any(
-            t == "window:activate" and n == box[0].name for t, r, n, d in p.events), 30)
-    except Failure:
+    # Its activation may reach the bus after its text does. A window manager kept busy may
+    # leave it inactive (one busy loop per CPU beside the suite did, 1 run in 5): then it is
+    # asked again, as a user would click the box.
+    for _ in range(6):
+        try:
+            p.wait_for("the box to be activated", lambda: any(
+                t == "window:activate" and n == box[0].name for t, r, n, d in p.events), 10)
+            break
+        except Failure:
+            activate_box(box[0].name)
+    else:
         raise Failure("the box %r was never activated" % box[0].name)
     if "単語を25個" not in text:  # the screen reader joins after the first box
         p.wait_spoken(text)

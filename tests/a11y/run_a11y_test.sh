@@ -89,10 +89,14 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus
     >"$work/atspi.log" 2>&1
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 server_pids+=($!)
-# A window mapped before the window manager has taken the screen is never activated.
-deadline=$((SECONDS + 60))
+# A window mapped before the window manager has taken the screen is never activated. Under a
+# heavy load openbox took more than a minute to: the wait is long, and ends early if it ends.
+openbox_pid=$! deadline=$((SECONDS + 300))
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-    ((SECONDS < deadline)) || { echo "openbox did not take the screen" >&2; exit 1; }
+    kill -0 "$openbox_pid" 2>/dev/null ||
+        { server_failed "openbox ended before it took the screen" "$work/openbox.log"; exit 1; }
+    ((SECONDS < deadline)) ||
+        { server_failed "openbox did not take the screen in 300 s" "$work/openbox.log"; exit 1; }
     sleep 0.1
 done
 

@@ -17,22 +17,26 @@
 # PLAYER is tests/audio/nullsink_play. Exit 77 (skipped) only when PulseAudio is not installed.
 set -euo pipefail
 
-player=$(realpath "$1") sounds=$(realpath "$2") case_name=$3
-command -v pulseaudio >/dev/null || { echo "SKIP: pulseaudio is not installed"; exit 77; }
+player=$(realpath "$1")
+sounds=$(realpath "$2")
+case_name=$3
 
 # shellcheck source=../support/servers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/servers.sh"
-work=$(mktemp -d) player_pid="" recorder_pid="" stopped_pid=""
-finish() {
-    local status=$?
+skip_without pulseaudio
+work=$(mktemp -d)
+player_pid=""
+recorder_pid=""
+stopped_pid=""
+end_own() {
     # A stopped server is let go on again, so that it can end as it is told to.
     [[ -z $stopped_pid ]] || kill -CONT "$stopped_pid" 2>/dev/null || true
-    end_processes ${player_pid:+"$player_pid"} ${recorder_pid:+"$recorder_pid"}
-    end_servers; rm -rf "$work"
-    exit "$status"
+    [[ -z $player_pid ]] || end_processes "$player_pid"
+    [[ -z $recorder_pid ]] || end_processes "$recorder_pid"
 }
-trap finish EXIT
-clean_sound_environment "$work" && cd "$sounds"
+end_at_exit "$work" end_own
+clean_sound_environment "$work"
+cd "$sounds"
 
 count=12 # answers
 gap=0.4  # seconds between them

@@ -20,6 +20,7 @@
 #include "ui/TangomasuDataUnit.h"
 #include "ui/TangomasuMainUnit.h"
 #include "ui/desktop/DisplayPlatform.h"
+#include "ui/desktop/WindowFrame.h"
 #include "ui/widgets/AboutBox.h"
 #include "ui/widgets/MessageBoxes.h"
 #include "ui/widgets/StringGrid.h"
@@ -82,6 +83,24 @@ bool OnPath(const char* program) {
     return false;
 }
 
+// What a child writes on the pipe `fd` up to its first line end (waited for at most 20 s),
+// without the line end; the pipe is closed.
+std::string FirstLine(int fd) {
+    std::string line;
+    pollfd wait{fd, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
+        char chunk[256];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        line.append(chunk, std::size_t(got));
+    }
+    close(fd);
+    if (const auto end = line.find('\n'); end != std::string::npos)
+        line.resize(end);
+    return line;
+}
+
 XServer StartXvfb() {
     XServer server;
     int fds[2];
@@ -98,17 +117,8 @@ XServer StartXvfb() {
         _exit(127);
     }
     close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
-        char chunk[16];
-        const ssize_t got = read(fds[0], chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        number.append(chunk, std::size_t(got));
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+    std::string number = FirstLine(fds[0]);
+    while (!number.empty() && number.back() == ' ')
         number.pop_back();
     if (!number.empty())
         server.display = ":" + number;
@@ -166,19 +176,7 @@ std::string StartSessionBus(pid_t& pid) {
         _exit(127);
     }
     close(fds[1]);
-    std::string address;
-    pollfd wait{fds[0], POLLIN, 0};
-    while (address.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
-        char chunk[256];
-        const ssize_t got = read(fds[0], chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        address.append(chunk, std::size_t(got));
-    }
-    close(fds[0]);
-    if (const auto end = address.find('\n'); end != std::string::npos)
-        address.resize(end);
-    return address;
+    return FirstLine(fds[0]);
 }
 
 // The IBus engine in use, as `ibus engine` names it.
@@ -639,9 +637,15 @@ private slots:
                  static_cast<QWidget*>(window_->Panel28())})
             control->show();
         window_->Image3->hide();
+        window_->Memo1->setPlainText(Sj("ひんと一\nひんと二\nひんと三\nひんと四\nひんと五\n"
+                                        "ひんと六\nひんと七\nひんと八\nひんと九"));
         for (int k = 1; k <= kCellCount; ++k)
             window_->CellPanels[k]->show();
         QTest::qWait(1000); // whatever the window manager does later, it has done by now
+        if (const QByteArray shots = qgetenv("TANGOMASU_DISPLAY_SHOTS"); !shots.isEmpty())
+            window_->screen()->grabWindow(0).save(
+                QString::fromLocal8Bit(shots) + "/game-hints-" +
+                QString::fromLocal8Bit(qgetenv("TANGOMASU_WINDOW_MANAGER")) + ".png");
         auto* area = window_->findChild<QScrollArea*>("ClientArea");
         QVERIFY(area);
         const QRect frame = window_->frameGeometry(), client = window_->geometry();
@@ -785,6 +789,31 @@ private slots:
         dialog->hide();
     }
 
+    // A click on the main window while a modal box is open (here: the window manager asked to
+    // activate it, as a click does) leaves the keyboard with the box, and Esc still reaches it.
+    void keyboardReturnsToModalBox() {
+        if (!UnderWindowManager())
+            QSKIP("no window manager in this X server");
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QWindow* focusAfterClick = nullptr;
+        bool closedByEsc = false;
+        WhenModalAppears([&](QWidget* box) {
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            XdoTool({QStringLiteral("windowactivate"), QString::number(window_->winId())});
+            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == box->windowHandle(), 3000);
+            focusAfterClick = QGuiApplication::focusWindow();
+            XdoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+            QTRY_VERIFY(!box->isVisible());
+            closedByEsc = true;
+        });
+        const bool yes = ConfirmBox("Tangomasuを終了しますか"_sj, window_);
+        QVERIFY(focusAfterClick);
+        QVERIFY(closedByEsc);
+        QVERIFY(!yes);
+    }
+
     // What the window manager itself offers, in the actions it lists on each window: the
     // fixed-size windows can be moved and closed but neither resized nor maximised; the main
     // window keeps all of them.
@@ -842,15 +871,20 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (!OnPath("Xvfb")) {
-        if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
-            std::fprintf(stderr, "FAIL: Xvfb is not installed\n");
-            return 1;
-        }
-        std::printf("SKIP: Xvfb is not installed\n");
-        return 77;
+// The exit status for a tool that is not installed: skipped (77), or a failure where the
+// display tests are required.
+int MissingTool(const char* tool) {
+    if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
+        std::fprintf(stderr, "FAIL: %s is not installed\n", tool);
+        return 1;
     }
+    std::printf("SKIP: %s is not installed\n", tool);
+    return 77;
+}
+
+int main(int argc, char** argv) {
+    if (!OnPath("Xvfb"))
+        return MissingTool("Xvfb");
     XServer server = StartXvfb();
     if (server.display.empty()) {
         std::fprintf(stderr, "FAIL: Xvfb did not report a display\n");
@@ -861,12 +895,7 @@ int main(int argc, char** argv) {
     const char* manager = std::getenv("TANGOMASU_WINDOW_MANAGER");
     if (manager && !OnPath(manager)) {
         StopXvfb(server);
-        if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
-            std::fprintf(stderr, "FAIL: %s is not installed\n", manager);
-            return 1;
-        }
-        std::printf("SKIP: %s is not installed\n", manager);
-        return 77;
+        return MissingTool(manager);
     }
     pid_t managerPid = manager ? StartWindowManager(manager, server.display.c_str()) : -1;
     for (int tries = 0; manager && tries < 500 && !WindowManagerRunning(server.display.c_str());
@@ -893,12 +922,7 @@ int main(int argc, char** argv) {
                 continue;
             StopWindowManager(managerPid);
             StopXvfb(server);
-            if (std::getenv("TANGOMASU_DISPLAY_REQUIRED")) {
-                std::fprintf(stderr, "FAIL: %s is not installed\n", tool);
-                return 1;
-            }
-            std::printf("SKIP: %s is not installed\n", tool);
-            return 77;
+            return MissingTool(tool);
         }
         sessionReady = StartIbus(inputMethod, server.display.c_str());
         if (!sessionReady)
@@ -913,6 +937,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         gtkOff.reset();
         UseOwnLook();
+        ReturnKeyboardToModalBox();
         InstallFontSubstitutions();
         Application().Title = "Tangomasu"_sj;
         TestDesktopWindows test;

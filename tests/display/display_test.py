@@ -7,7 +7,10 @@
     display_test.py PROGRAM wayland-fallback     a Weston, and a DISPLAY that nobody answers
     display_test.py PROGRAM wayland              a headless Weston alone
     display_test.py PROGRAM wayland-keyboard     a Weston with a keyboard, used by keys alone
+    display_test.py PROGRAM wayland-game         the same, a game typed in and its hints shown
     display_test.py TEST qtest-wayland           a QtTest executable on a Weston
+    display_test.py PROGRAM x11-kwin             Xvfb framed by KWin: the start-up box over the
+                                                 main window
     display_test.py PROGRAM x11-gnome-a11y       Xvfb, a GNOME desktop with a dark GTK theme,
                                                  a private session and accessibility bus
 
@@ -115,23 +118,31 @@ class Session:
         self.processes.append((name, process))
         return process
 
-    def start_xvfb(self):
+    def start_reporting(self, name, args, env, option):
+        """Starts a server that writes one line (its display, its address) on a pipe named to
+        it by `option` ("--option=" joined to the pipe's number, "-option" before it); returns
+        that line."""
         read_end, write_end = os.pipe()
-        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                            f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-                   self.base_env(), pass_fds=(write_end,))
+        named = [option + str(write_end)] if option.endswith("=") else [option, str(write_end)]
+        self.start(name, args[:1] + named + args[1:], env, pass_fds=(write_end,))
         os.close(write_end)
-        number = b""
+        line = b""
         end = time.monotonic() + WAIT
-        while not number.endswith(b"\n") and time.monotonic() < end:
-            chunk = os.read(read_end, 16)
+        while not line.endswith(b"\n") and time.monotonic() < end:
+            chunk = os.read(read_end, 256)
             if not chunk:
                 break
-            number += chunk
+            line += chunk
         os.close(read_end)
-        if not number.strip():
+        return line.decode().strip()
+
+    def start_xvfb(self):
+        number = self.start_reporting("xvfb", ["Xvfb", "-screen", "0",
+                                               f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+                                      self.base_env(), "-displayfd")
+        if not number:
             raise Failure("Xvfb did not report a display:\n" + self.tail("xvfb"))
-        return ":" + number.decode().strip()
+        return ":" + number
 
     def start_weston(self, backend="headless", x11_display=None):
         socket = f"tangomasu-{os.getpid()}-{backend}"
@@ -188,11 +199,12 @@ class Session:
 
 # ---- X11: the window tree ---------------------------------------------------------------------
 
-def x11_windows(display):
-    """Top-level windows named "Tangomasu" that are mapped: id -> (x, y, width, height)."""
+def x11_windows(display, framed=False):
+    """Top-level windows named "Tangomasu" that are mapped: id -> (x, y, width, height), the
+    place on the screen. `framed`: inside a window manager's frames, which hold them."""
     env = dict(os.environ, DISPLAY=display)
-    tree = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
-                          text=True).stdout
+    tree = subprocess.run(["xwininfo", "-root", "-tree" if framed else "-children"], env=env,
+                          capture_output=True, text=True).stdout
     found = {}
     for line in tree.splitlines():
         m = re.match(r'\s+(0x[0-9a-f]+) "Tangomasu": .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
@@ -281,6 +293,10 @@ class Toplevel:
         self.title = None
         self.parent = None
         self.alive = True
+        self.app_id = None
+        self.min_size = None
+        self.max_size = None
+        self.geometry = None  # the last xdg_surface.set_window_geometry
 
     def __repr__(self):
         owner = f"parent #{self.parent.number}" if self.parent else "no parent"
@@ -318,6 +334,19 @@ class WaylandLog:
             elif m := re.search(r'-> xdg_toplevel@(\d+)\.set_title\("(.*)"\)', line):
                 if m.group(1) in living:
                     living[m.group(1)].title = m.group(2)
+            elif m := re.search(r'-> xdg_toplevel@(\d+)\.set_app_id\("(.*)"\)', line):
+                if m.group(1) in living:
+                    living[m.group(1)].app_id = m.group(2)
+            elif m := re.search(r"-> xdg_toplevel@(\d+)\.set_(min|max)_size\((\d+), (\d+)\)",
+                                line):
+                if m.group(1) in living:
+                    setattr(living[m.group(1)], m.group(2) + "_size",
+                            (int(m.group(3)), int(m.group(4))))
+            elif m := re.search(r"-> xdg_surface@(\d+)\.set_window_geometry\((-?\d+), (-?\d+), "
+                                r"(\d+), (\d+)\)", line):
+                for toplevel in living.values():
+                    if surfaces.get(m.group(1)) == toplevel.surface:
+                        toplevel.geometry = tuple(int(m.group(i)) for i in range(2, 6))
             elif m := re.search(r"-> xdg_toplevel@(\d+)\.destroy\(\)", line):
                 toplevel = living.pop(m.group(1), None)
                 if toplevel:
@@ -385,6 +414,13 @@ def check_wayland_start(session):
     program = WaylandProgram(session)
     main = program.main_window()
     print(f"main window: xdg_toplevel #{main.number} {main.title!r}, no parent")
+    # The desktop finds the game's name and icon by its menu entry's name.
+    main = program.wait("the main window's app_id", lambda log: next(
+        (t for t in log.toplevels if t.number == main.number and t.app_id), None))
+    if main.app_id != "tangomasu":
+        raise Failure(f"the main window's app_id is {main.app_id!r}, not 'tangomasu' "
+                      "(tangomasu.desktop)")
+    print(f"app_id {main.app_id!r}, as the menu entry tangomasu.desktop")
     # The start-up box carries the application title, as the main window does; what tells it
     # apart is its owner.
     box = program.wait("the start-up box",
@@ -460,10 +496,33 @@ def case_wayland(session, program_path, fallback):
     wayland_screenshot(session, socket, "wayland-fallback" if fallback else "wayland")
 
 
-def case_wayland_keyboard(session, program_path):
-    # The headless back end has no seat, so no keyboard: this Weston runs in a window on a
-    # private Xvfb instead, and keys typed into that window reach the program through the
-    # compositor's wl_keyboard as a person's would. The program itself sees Wayland alone.
+class Keyboard:
+    """Keys typed into the X11 window a Weston runs in, which reach the program through the
+    compositor's wl_keyboard; the pointer rests in the middle of the screen."""
+
+    def __init__(self, x11_display, program):
+        self.env = dict(os.environ, DISPLAY=x11_display)
+        self.program = program
+        subprocess.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)],
+                       env=self.env, check=True)
+
+    def keys(self, *names):
+        for name in names:
+            subprocess.run(["xdotool", "key", "--delay", "80", name], env=self.env, check=True)
+
+    def typed(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env, check=True)
+
+    def menu(self, letter, item):
+        before = self.program.log().popups
+        self.keys(f"alt+{letter}")
+        self.program.wait("the menu", lambda log: log.popups > before)
+        time.sleep(0.3)  # the popup mapped and holding the keys
+        self.keys(item)
+
+
+def start_with_keyboard(session, program_path):
+    """The program on a Weston that runs in a window on a private Xvfb, with its keyboard."""
     need("weston", "Xvfb", "xdotool")
     need_qt_wayland()
     x11 = session.start_xvfb()
@@ -473,21 +532,16 @@ def case_wayland_keyboard(session, program_path):
     env["WAYLAND_DEBUG"] = "client"
     process = session.start_program(program_path, env)
     program, main, box = check_wayland_start(session)
-    xenv = dict(os.environ, DISPLAY=x11)
+    keyboard = Keyboard(x11, program)
+    return process, socket, program, main, box, keyboard
 
-    def keys(*names):
-        for name in names:
-            subprocess.run(["xdotool", "key", "--delay", "80", name], env=xenv, check=True)
 
-    def menu(letter, item):
-        before = program.log().popups
-        keys(f"alt+{letter}")
-        program.wait("the menu", lambda log: log.popups > before)
-        time.sleep(0.3)  # the popup mapped and holding the keys
-        keys(item)
-
-    subprocess.run(["xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2)], env=xenv,
-                   check=True)
+def case_wayland_keyboard(session, program_path):
+    # The headless back end has no seat, so no keyboard: this Weston runs in a window on a
+    # private Xvfb instead, and keys typed into that window reach the program through the
+    # compositor's wl_keyboard as a person's would. The program itself sees Wayland alone.
+    process, socket, program, main, box, keyboard = start_with_keyboard(session, program_path)
+    keys, menu = keyboard.keys, keyboard.menu
     program.keyboard_on(box)
     keys("Return")
     program.closed(box)
@@ -534,6 +588,66 @@ def case_wayland_keyboard(session, program_path):
           "はい by Enter ended the program (status 0)")
 
 
+def case_wayland_game(session, program_path):
+    """A game on Wayland, by keys alone: 25 words and hints typed into the data dialog, the
+    board and the hint list shown. The main window's geometry comes from the program's own
+    xdg_surface.set_window_geometry (Qt draws its title bar: 3-pixel sides, a 30-pixel top);
+    the quit box must be of fixed size (min = max). TANGOMASU_DISPLAY_SHOTS keeps pictures."""
+    process, socket, program, main, box, keyboard = start_with_keyboard(session, program_path)
+    keys, typed, menu = keyboard.keys, keyboard.typed, keyboard.menu
+    program.keyboard_on(box)
+    keys("Return")
+    program.closed(box)
+    program.keyboard_on(main)
+    menu("f", "n")
+    data = program.box("NewFile1.tmd", main)
+    program.keyboard_on(data)
+    time.sleep(0.3)
+    for row in range(1, 26):
+        typed(f"w{row}")
+        keys("Return", "Right")
+        typed(f"hint{row}")
+        keys("Return", "Left", "Down")
+    keys("Tab", "Return")  # OK
+    program.closed(data)
+    program.keyboard_on(main)
+    time.sleep(0.3)
+    keys("Tab", "Tab", "Tab", "space")  # to ﾋﾝﾄ, pressed
+    time.sleep(0.8)
+    geometry = program.log().toplevels[main.number - 1].geometry
+    print(f"main window geometry (title bar and sides included): {geometry}")
+    if not geometry or geometry[2] - 6 != CLIENT_BELOW_MENU[0] or \
+            geometry[3] - 33 - CLIENT_BELOW_MENU[1] not in MENU_BAR_HEIGHTS:
+        raise Failure(f"the main window's geometry {geometry} leaves no "
+                      f"{CLIENT_BELOW_MENU[0]}x{CLIENT_BELOW_MENU[1]} below its menu bar")
+    wayland_screenshot(session, socket, "wayland-game-hints")
+    menu("h", "a")  # the About box, its caption drawn by Qt
+    about = program.box("Tango Masuのバージョン情報", main)
+    program.keyboard_on(about)
+    time.sleep(0.5)
+    wayland_screenshot(session, socket, "wayland-about")
+    shown = program.log().toplevels[about.number - 1].geometry
+    print(f"About box geometry (Qt's title bar and sides included): {shown}")
+    if not shown or shown[2] - 6 < 298:
+        raise Failure(f"the About box is narrower than its layout: {shown}")
+    keys("Return")
+    program.closed(about)
+    program.keyboard_on(main)
+    menu("f", "x")
+    question = program.box("確認", main)
+    program.keyboard_on(question)
+    time.sleep(0.5)
+    wayland_screenshot(session, socket, "wayland-quit-question")
+    question = program.log().toplevels[question.number - 1]
+    print(f"quit box: min size {question.min_size}, max size {question.max_size}")
+    if not question.min_size or question.min_size != question.max_size:
+        raise Failure(f"the quit box can be resized: min {question.min_size}, "
+                      f"max {question.max_size}")
+    keys("Return")
+    if process.wait(timeout=WAIT) != 0:
+        raise Failure("the program did not end cleanly after はい")
+
+
 def case_qtest_wayland(session, test_path):
     """Runs a QtTest executable with Qt's Wayland plugin on a Weston of its own, one with a
     seat: Qt 6.4's plugin crashes (QWaylandInputDevice::textInput) when a line edit draws its
@@ -546,6 +660,49 @@ def case_qtest_wayland(session, test_path):
     status = subprocess.run([test_path], env=env, cwd=session.work).returncode
     if status != 0:
         raise Failure(f"{os.path.basename(test_path)} ended with status {status} on Wayland")
+
+
+def case_x11_kwin(session, program_path):
+    """KWin frames the windows (Breeze: a 41-pixel title bar) and places a box where the
+    program asks: the start-up box must stand over the main window, centred on it."""
+    need("Xvfb", "xwininfo", "xprop", "kwin_x11")
+    display = session.start_xvfb()
+    env = session.base_env()
+    env["DISPLAY"] = display
+    session.start("kwin", ["kwin_x11", "--replace"], env)
+    wait_for("KWin on the screen", lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+        text=True).stdout)
+    session.start_program(program_path, env)
+
+    def windows():
+        found = x11_windows(display, framed=True)
+        main = [(w, g) for w, g in found.items() if transient_for(display, w) is None]
+        boxes = [g for w, g in found.items() if transient_for(display, w) is not None]
+        return (main[0], boxes[0]) if main and boxes else None
+    wait_for("the main window and the start-up box", windows)
+    time.sleep(1.0)  # where they stay
+    (window, main), box = wait_for("the main window and the start-up box", windows)
+    centre = lambda g: (g[0] + g[2] // 2, g[1] + g[3] // 2)
+    off = [abs(a - b) for a, b in zip(centre(box), centre(main))]
+    print(f"main window {main}, start-up box {box} (x, y, width, height of their clients)")
+    x11_screenshot(display, "x11-kwin")
+    extents = subprocess.run(["xprop", "-id", hex(window), "_NET_FRAME_EXTENTS"], env=env,
+                             capture_output=True, text=True).stdout
+    m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", extents)
+    if not m:
+        raise Failure(f"KWin set no frame on the main window: {extents.strip()}")
+    left, right, top, bottom = map(int, m.groups())
+    outer = (main[0] - left, main[1] - top, main[2] + left + right, main[3] + top + bottom)
+    print(f"main window frame {left}, {right}, {top}, {bottom}: outer {outer}")
+    if abs(outer[0] + outer[2] / 2 - SCREEN[0] / 2) > 1 or \
+            abs(outer[1] + outer[3] / 2 - SCREEN[1] / 2) > 1:
+        raise Failure(f"the main window's frame {outer} is not centred on the screen")
+    # KWin tells a window's frame only once it is mapped, so the box's own title bar (41
+    # pixels) may or may not have been counted when it was centred: up to that much either way.
+    if max(off) > 45:
+        raise Failure(f"the start-up box {box} is not over the middle of the main window "
+                      f"{main}: {off[0]}, {off[1]} pixels off")
 
 
 APPLICATIONS = """
@@ -567,21 +724,11 @@ def case_x11_gnome_a11y(session, program_path):
         need("pyatspi for /usr/bin/python3")
     display = session.start_xvfb()
     env = session.base_env()
-    read_end, write_end = os.pipe()
-    session.start("dbus", ["dbus-daemon", "--session", "--nofork",
-                           f"--print-address={write_end}"], env, pass_fds=(write_end,))
-    os.close(write_end)
-    address = b""
-    end = time.monotonic() + WAIT
-    while not address.endswith(b"\n") and time.monotonic() < end:
-        chunk = os.read(read_end, 256)
-        if not chunk:
-            break
-        address += chunk
-    os.close(read_end)
-    if not address.strip():
+    address = session.start_reporting("dbus", ["dbus-daemon", "--session", "--nofork"], env,
+                                      "--print-address=")
+    if not address:
         raise Failure("the session bus did not start")
-    env.update(DBUS_SESSION_BUS_ADDRESS=address.decode().strip(), DISPLAY=display,
+    env.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=display,
                XDG_CURRENT_DESKTOP="GNOME", GTK_THEME="Adwaita:dark", GSETTINGS_BACKEND="memory",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     # Asking for the accessibility bus starts it.
@@ -614,8 +761,10 @@ def main():
         "wayland-fallback": lambda s: case_wayland(s, program_path, fallback=True),
         "wayland": lambda s: case_wayland(s, program_path, fallback=False),
         "wayland-keyboard": lambda s: case_wayland_keyboard(s, program_path),
+        "wayland-game": lambda s: case_wayland_game(s, program_path),
         "qtest-wayland": lambda s: case_qtest_wayland(s, program_path),
         "x11-gnome-a11y": lambda s: case_x11_gnome_a11y(s, program_path),
+        "x11-kwin": lambda s: case_x11_kwin(s, program_path),
     }
     if case not in cases:
         print(__doc__)

@@ -6,6 +6,8 @@
 // below it is fresh again (the data dialog under its message box). The waiting is done from
 // the event loop, since the windows are shown by exec(); it leaves nothing behind once over.
 
+#include "ui/widgets/MessageBoxes.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -34,7 +36,9 @@ inline SeenBox SeenOf(QWidget* modal) {
     seen.appeared = true;
     seen.title = modal->windowTitle();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        seen.text = box->text();
+        // The message as the program gave it, not as it was set in lines for the screen.
+        const QVariant message = box->property(kMessageProperty);
+        seen.text = message.isValid() ? message.toString() : box->text();
         seen.icon = box->icon();
         for (QAbstractButton* b : box->buttons())
             seen.buttons << b->text();

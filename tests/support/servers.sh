@@ -5,6 +5,7 @@
 # until it answers, and ended by its PID; nothing of a desktop's own display, sound server or
 # speech is met or disturbed.
 #
+#   skip_without COMMAND...        ends the script as skipped (77) when a command is missing
 #   clean_sound_environment WORK   clears the caller's sound settings; fresh HOME and
 #                                  XDG_RUNTIME_DIR under WORK (an empty folder of the caller's)
 #   start_xvfb LOG [DISPLAY]       Xvfb 1024x768x24 on a free display it picks itself (or on
@@ -17,12 +18,21 @@
 #   end_processes PID...           SIGTERM, then SIGKILL for any still there after 2 s
 #   end_servers                    ends every server started here (and any PID the caller
 #                                  added to server_pids), the last first
+#   end_at_exit WORK [FUNCTION]    at the script's exit: FUNCTION (the caller's own ends), then
+#                                  end_servers, then WORK removed; the exit status is kept
 #   descendants_of PID             the PIDs below PID (children, theirs, ...), one a line
 #
 # A start waits at most SERVER_START_SECONDS (default 30: a loaded machine can take that long);
 # a server that does not come up is named with the last lines of its log, and the call fails.
 
 server_pids=()
+
+skip_without() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
 
 clean_sound_environment() {
     local work=$1 name
@@ -126,6 +136,18 @@ end_servers() {
         end_processes "${server_pids[$i]}"
     done
     server_pids=()
+}
+
+end_at_exit() {
+    servers_work=$1 servers_own_end=${2:-}
+    trap servers_exit EXIT
+}
+servers_exit() {
+    local status=$?
+    [[ -z $servers_own_end ]] || "$servers_own_end"
+    end_servers
+    rm -rf "$servers_work"
+    exit "$status"
 }
 
 descendants_of() {

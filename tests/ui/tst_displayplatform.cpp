@@ -9,8 +9,10 @@
 #include <QtTest>
 
 #include <iterator>
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 class TestDisplayPlatform : public QObject {
     Q_OBJECT
@@ -169,7 +171,7 @@ private slots:
     void inputMethodEnvironment() {
 #if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
         QSKIP("there is no choice to make on this system");
-#endif
+#else
         if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                            "/platforminputcontexts/libibusplatforminputcontextplugin.so"))
             QSKIP("Qt's IBus module is not installed");
@@ -218,6 +220,7 @@ private slots:
                 qunsetenv(names[i]);
         }
         QCOMPARE(result, expected);
+#endif
     }
 };
 

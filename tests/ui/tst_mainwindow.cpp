@@ -376,12 +376,12 @@ private slots:
         QCOMPARE(windowFont.family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(windowFont.pixelSize(), 12);
         for (int k = 1; k <= kCellCount; ++k) {
-            QLabel* caption = CaptionLabel(window_->CellPanels[k]);
-            QCOMPARE(caption->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-            QCOMPARE(caption->font().pixelSize(), 13);
-            QVERIFY(caption->font().bold());
-            QCOMPARE(caption->palette().color(QPalette::WindowText), clr::Black);
-            QCOMPARE(caption->alignment(), Qt::AlignCenter);
+            // The cells draw their captions themselves (cellsReadByTheirNamesAlone).
+            const TPanel* panel = window_->CellPanels[k];
+            QCOMPARE(panel->CaptionFont().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+            QCOMPARE(panel->CaptionFont().pixelSize(), 13);
+            QVERIFY(panel->CaptionFont().bold());
+            QCOMPARE(panel->CaptionColor(), clr::Black);
             // A raised bevel: highlight at the top left, shadow at the bottom right.
             const QImage cell = window_->CellPanels[k]->grab().toImage();
             QCOMPARE(cell.pixelColor(1, 0), QColor(255, 255, 255));
@@ -487,6 +487,34 @@ private slots:
         QTRY_VERIFY(area->verticalScrollBar()->isVisible());
         QCOMPARE(window_->StatusBar1->geometry().bottom(), 199);
         QCOMPARE(window_->Edit1->geometry(), QRect(496, 112, 89, 20));
+    }
+
+    // A screen reader's flat review reads what a cell offers in place of its name when the
+    // cell holds a text of its own (a label): each cell offers only its name, which says its
+    // place and what it shows, the free centre too.
+    void cellsReadByTheirNamesAlone() {
+        StartGame();
+        AnswerCell(1);
+        for (int k = 1; k <= kCellCount; ++k) {
+            QAccessibleInterface* cell =
+                QAccessible::queryAccessibleInterface(window_->CellPanels[k]);
+            QVERIFY(cell);
+            const QString place = QStringLiteral("%1").arg((k - 1) / 5 + 1) + Sj("行目 ") +
+                                  QStringLiteral("%1").arg((k - 1) % 5 + 1) + Sj("列目 ");
+            const QString shown = Q(window_->CellPanels[k]->Caption());
+            QCOMPARE(cell->text(QAccessible::Name),
+                     place + (k == kFreeCell    ? Sj("フリー Tangomasu")
+                              : shown.isEmpty() ? Sj("まだ隠れています")
+                                                : shown));
+            QVERIFY(!cell->textInterface());
+            for (int i = 0; i < cell->childCount(); ++i) {
+                QAccessibleInterface* child = cell->child(i);
+                QVERIFY2(child->text(QAccessible::Name).isEmpty() && !child->textInterface(),
+                         qPrintable(QStringLiteral("cell %1 holds the text \"%2\"")
+                                        .arg(k)
+                                        .arg(child->text(QAccessible::Name))));
+            }
+        }
     }
 
     // --- Quit ---
@@ -1170,12 +1198,19 @@ private slots:
         auto script =
             WithModals({PressKey(ModalStep::Box, Qt::Key_Return)}, [this] { window_->show(); });
         CHECK_SCRIPT(script, 1);
+#ifdef _WIN32
+        // Windows spells its folders with backslashes, and refuses to open a folder as a file.
+        const QString dir = QDir::toNativeSeparators(QDir(folder.path()).canonicalPath() + "/");
+        const QString folderReason = Sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+#else
         const QString dir = QDir(folder.path()).canonicalPath() + "/";
+        const QString folderReason = Sj("音声ファイルの形式を認識できません");
+#endif
         QCOMPARE(script->seen[0].text,
                  Sj("次の効果音のファイルを開けませんでした。その音は鳴りません。") + "\n" + dir +
                      "boo.wav (" + Sj("ﾌｧｲﾙが見つかりません") + ")\n" + dir + "bingo1.wav (" +
                      Sj("音声ファイルの形式を認識できません") + ")\n" + dir + "bingo2.wav (" +
-                     Sj("音声ファイルの形式を認識できません") + ")");
+                     folderReason + ")");
     }
 
     // Stand-in players open at once; the real ones on a worker thread, as the second rows do

@@ -3,8 +3,10 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QVariant>
 #include <QWidget>
@@ -193,6 +195,18 @@ void UseFixedDialogFrame(QWidget* window, Qt::WindowFlags extra) {
 
 QMargins KnownFrame(QWidget* window) {
     if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+#ifdef TANGOMASU_MOTIF_HINTS
+        // The window manager's own word, which Qt may not have read again yet.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            QMargins frame;
+            if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+                connection &&
+                ReadFrameExtents(connection, static_cast<xcb_window_t>(window->winId()),
+                                 InternAtom(connection, "_NET_FRAME_EXTENTS"), frame))
+                return frame;
+        }
+#endif
         const QRect outer = window->frameGeometry(), inner = window->geometry();
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
@@ -210,4 +224,90 @@ QMargins KnownFrame(QWidget* window) {
         frame = window->windowHandle()->frameMargins(); // a title bar Qt draws itself
     window->setProperty("tangomasuFrameBeforeMap", QVariant::fromValue(frame));
     return frame;
+}
+
+void ReturnKeyboardToModalBox() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!focus || !modal || focus == modal)
+            return;
+        // A window the box itself has opened (its own box or popup) keeps the keyboard.
+        for (QWindow* w = focus; w; w = w->transientParent())
+            if (w == modal)
+                return;
+        // After the activation has been handled: the box asks for the keyboard back.
+        QMetaObject::invokeMethod(
+            modal,
+            [box = QPointer<QWindow>(modal)] {
+                if (box && box == QGuiApplication::modalWindow() &&
+                    QGuiApplication::focusWindow() != box) {
+                    box->raise();
+                    box->requestActivate();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+int TitleFitWidth(QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
+        handle->frameMargins() != QMargins(3, 30, 3, 3))
+        return 0;
+    // The bar is the client and the two sides wide; the title, drawn in the application's
+    // font at 14 pixels, must end 5 pixels before the minimise button: 8 + 3 × 18 + 2 × 5
+    // pixels from the bar's right end.
+    constexpr int sides = 6, buttons = 8 + 3 * 18 + 2 * 5 + 5;
+    QFont font;
+    font.setPixelSize(14);
+    const int title = QFontMetrics(font).horizontalAdvance(handle->title()) + 4;
+    return title + 2 * buttons - sides;
+}
+
+bool FrameMayFollow() {
+#ifdef TANGOMASU_MOTIF_HINTS
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    bool running = false;
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, root,
+                             InternAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0,
+                             1),
+            nullptr)) {
+        running = xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+    }
+    return running;
+#else
+    return false;
+#endif
+}
+
+QRect OuterOnScreen(QWidget* window) {
+#ifdef TANGOMASU_MOTIF_HINTS
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection && QGuiApplication::platformName() == QLatin1String("xcb") &&
+        window->windowHandle() && window->windowHandle()->isExposed()) {
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr)) {
+            const QRect client(at->dst_x, at->dst_y, window->width(), window->height());
+            std::free(at);
+            return client.marginsAdded(KnownFrame(window));
+        }
+    }
+#endif
+    return window->frameGeometry();
 }

@@ -74,6 +74,14 @@ protected:
         if (event->type() == QEvent::Expose && watched == windowHandle() &&
             windowHandle()->isExposed() && !frameCentred_) {
             frameCentred_ = true;
+            // Where Qt draws the title bar (Wayland), the box is made as wide as its caption
+            // needs, its contents in the middle.
+            if (const int wide = TitleFitWidth(this); wide > width()) {
+                const int shift = (wide - width()) / 2;
+                for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    child->move(child->pos() + QPoint(shift, 0));
+                setFixedWidth(wide);
+            }
             if (frameGeometry() != geometry())
                 Centre();
         }

@@ -8,7 +8,9 @@
 #include "core/files/PlatformError.h"
 #include "core/text/Text.h"
 
+#include <QFontMetrics>
 #include <QObject>
+#include <QString>
 #include <QWidget>
 #include <exception>
 #include <new>
@@ -23,6 +25,16 @@ void InformationBox(const Bytes& message, QWidget* parent);
 // The application title as caption, the error icon, one OK button; the message gets the
 // full-stop rule.
 void ErrorBox(const Bytes& message, QWidget* parent);
+
+// A box's message laid out in lines of at most `width` pixels in `metrics`' font: each of the
+// message's own lines stays whole where it fits, and a longer one is broken only where
+// Japanese allows a break: never before a closing bracket, a full stop or comma, a small
+// kana, a prolonged sound mark or ん, never after an opening bracket, and inside Latin text
+// only at a space. The boxes show their message so, wide enough for its longest line.
+QString LinesForBox(const QString& message, const QFontMetrics& metrics, int width);
+// The property of a box that holds its message as it was given, without the line breaks of
+// LinesForBox that its text may have.
+inline constexpr const char* kMessageProperty = "tangomasuMessage";
 
 // Runs a handler's steps; a failure ends them and is shown in the error box.
 template <class Steps> void Guarded(QWidget* owner, Steps&& steps) {

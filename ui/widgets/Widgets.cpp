@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QResource>
 #include <QScreen>
+#ifndef TANGOMASU_READY_ARTWORK
 #include <QSvgRenderer>
+#endif
 
 namespace {
 const char* const LayoutFontFamily = "ＭＳ Ｐゴシック";
@@ -70,10 +72,20 @@ QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+#ifdef TANGOMASU_READY_ARTWORK
+    // No SVG renderer in this build: a scale between the two ready ones (125 %, 150 % on
+    // Windows) gets the larger bitmap, smoothly scaled down.
+    const QImage ready2x = ReadyImage(QStringLiteral(":/ready/%1@2x.argb").arg(name), size * 2);
+    if (!ready2x.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), ready2x);
+    } else {
+#else
     QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
     if (renderer.isValid()) {
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     } else {
+#endif
         // Without its artwork the program still shows where a picture belongs.
         painter.fillRect(QRect(QPoint(0, 0), size), QColor(160, 160, 160));
         painter.setPen(Qt::darkGray);
@@ -89,18 +101,28 @@ QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
 
 QIcon GlyphIcon(const QString& normal, const QString& disabled) {
     QIcon icon;
+#ifdef TANGOMASU_READY_ARTWORK
+    // The bitmaps drawn at build time, 16 pixels square and twice that for scaled screens.
+    for (const int scale : {1, 2}) {
+        const QString path = QStringLiteral(":/ready/%1@") + QString::number(scale) + "x.argb";
+        const QSize size(16 * scale, 16 * scale);
+        for (const auto& [glyph, mode] :
+             {std::pair{normal, QIcon::Normal}, {disabled, QIcon::Disabled}})
+            if (const QImage image = ReadyImage(path.arg(glyph), size);
+                !glyph.isEmpty() && !image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image), mode);
+    }
+#else
     const QString path = QStringLiteral(":/art/%1.svg");
     if (QFile::exists(path.arg(normal)))
         icon.addFile(path.arg(normal), QSize(), QIcon::Normal);
     if (!disabled.isEmpty() && QFile::exists(path.arg(disabled)))
         icon.addFile(path.arg(disabled), QSize(), QIcon::Disabled);
+#endif
     return icon;
 }
 
 QIcon WindowIcon() {
-#ifdef TANGOMASU_WINDOW_ICON_SVG
-    return QIcon(QStringLiteral(":/art/icon.svg"));
-#else
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64}) {
         const QImage image =
@@ -109,7 +131,6 @@ QIcon WindowIcon() {
             icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
-#endif
 }
 
 // --- Cp932LineValidator ---
@@ -219,21 +240,27 @@ void TEdit::Clear() {
 
 // --- TPanel ---
 
-TPanel::TPanel(const char* name, QWidget* parent, Bevel bevel)
-    : QFrame(parent), label_(new QLabel(this)), bevel_(bevel) {
+TPanel::TPanel(const char* name, QWidget* parent, Bevel bevel, CaptionText captionText)
+    : QFrame(parent), bevel_(bevel), captionFont_(font()), captionColor_(clr::Black) {
     setObjectName(QString::fromLatin1(name));
     setAutoFillBackground(true);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(label_);
-    label_->setAlignment(Qt::AlignCenter);
-    label_->setTextFormat(Qt::PlainText);
+    if (captionText == CaptionText::Label) {
+        label_ = new QLabel(this);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(label_);
+        label_->setAlignment(Qt::AlignCenter);
+        label_->setTextFormat(Qt::PlainText);
+    }
     SetColor(clr::Face);
 }
 
 void TPanel::SetCaption(const Bytes& caption) {
     caption_ = caption;
-    label_->setText(toQString(caption));
+    if (label_)
+        label_->setText(toQString(caption));
+    else
+        update();
 }
 
 void TPanel::SetColor(const QColor& color) {
@@ -247,12 +274,18 @@ QColor TPanel::Color() const {
 }
 
 void TPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect r = rect();
+    if (!label_ && !caption_.empty()) {
+        // As the label inside would draw it: centred within the one-pixel margin.
+        painter.setFont(captionFont_);
+        painter.setPen(captionColor_);
+        painter.drawText(r.adjusted(1, 1, -1, -1), Qt::AlignCenter, toQString(caption_));
+    }
     if (bevel_ != Bevel::Raised)
         return;
     // The classic raised bevel: a highlight along the top and left, a shadow along the bottom
     // and right, one pixel each, whatever the panel's colour.
-    QPainter painter(this);
-    const QRect r = rect();
     painter.setPen(QColor(255, 255, 255));
     painter.drawLine(r.topLeft(), r.topRight());
     painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -262,6 +295,12 @@ void TPanel::paintEvent(QPaintEvent*) {
 }
 
 void TPanel::SetCaptionFont(const QFont& font, const QColor& color) {
+    captionFont_ = font;
+    captionColor_ = color;
+    if (!label_) {
+        update();
+        return;
+    }
     label_->setFont(font);
     QPalette p = label_->palette();
     p.setColor(QPalette::WindowText, color);

@@ -86,25 +86,34 @@ private:
     Cp932LineValidator* validator_;
 };
 
-// A bevelled panel with a centred caption and a background colour.
+// A bevelled panel with a centred caption and a background colour. Its caption is a label a
+// screen reader finds inside the panel, or, for a panel whose accessible name already says
+// all (a board cell: its place, then what it shows), drawn by the panel itself: a screen
+// reader's flat review reads a label's text in place of the panel's name.
 class TPanel : public QFrame {
     Q_OBJECT
 public:
     enum class Bevel { Raised, None };
-    TPanel(const char* name, QWidget* parent, Bevel bevel = Bevel::Raised);
+    enum class CaptionText { Label, Drawn };
+    TPanel(const char* name, QWidget* parent, Bevel bevel = Bevel::Raised,
+           CaptionText captionText = CaptionText::Label);
     void SetCaption(const Bytes& caption);
     const Bytes& Caption() const { return caption_; }
     void SetColor(const QColor& color);
     QColor Color() const;
     void SetCaptionFont(const QFont& font, const QColor& color);
+    const QFont& CaptionFont() const { return captionFont_; }
+    const QColor& CaptionColor() const { return captionColor_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* label_;
+    QLabel* label_ = nullptr; // none when the panel draws its caption
     Bevel bevel_;
     Bytes caption_;
+    QFont captionFont_;
+    QColor captionColor_;
 };
 
 // A push button with a glyph. In the main window it also answers Enter when it has the focus.
