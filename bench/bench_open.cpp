@@ -211,25 +211,21 @@ void BenchSize(std::size_t megabytes) {
     }
     std::printf("== a file of %zu bytes (%.1f MiB)\n", size, fileBytes / MiB);
 
-    const Figure open = MeasureMedian(Runs, [&] {
-        const WordGrid grid = ReadDataFile(noLineEnd);
-        return static_cast<long long>(grid.Words[1].size());
-    });
-    std::printf("  open, no line end:   median %.3f s of %d%s; word 1 holds %lld bytes\n",
-                open.seconds, Runs, open.failed ? " (FAILED)" : "", open.result);
-    PrintMemory("open, no line end", open, fileBytes);
-    if (megabytes >= 1000)
-        PrintTime("open, no line end", open, fileBytes);
-
-    const Figure bare = MeasureMedian(Runs, [&] {
-        const WordGrid grid = ReadDataFile(bareLine);
-        return static_cast<long long>(grid.Words[1].size());
-    });
-    std::printf("  open, no LF at all:  median %.3f s of %d%s; word 1 holds %lld bytes\n",
-                bare.seconds, Runs, bare.failed ? " (FAILED)" : "", bare.result);
-    PrintMemory("open, no LF at all", bare, fileBytes);
-    if (megabytes >= 1000)
-        PrintTime("open, no LF at all", bare, fileBytes);
+    // An open of a whole one-line file: its time, its memory, and at a gigabyte its rate.
+    const auto openWhole = [&](const char* what, const FilePath& path) {
+        const Figure open = MeasureMedian(Runs, [&] {
+            const WordGrid grid = ReadDataFile(path);
+            return static_cast<long long>(grid.Words[1].size());
+        });
+        std::printf("  %-20s median %.3f s of %d%s; word 1 holds %lld bytes\n",
+                    (std::string(what) + ":").c_str(), open.seconds, Runs,
+                    open.failed ? " (FAILED)" : "", open.result);
+        PrintMemory(what, open, fileBytes);
+        if (megabytes >= 1000)
+            PrintTime(what, open, fileBytes);
+    };
+    openWhole("open, no line end", noLineEnd);
+    openWhole("open, no LF at all", bareLine);
 
     const Figure import = MeasureMedian(Runs, [&] {
         WordGrid grid;

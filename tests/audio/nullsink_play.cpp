@@ -101,13 +101,21 @@ int Game() {
     return 0;
 }
 
-int Check(const std::string& recording, const std::string& folder, double gap) {
-    QFile file(QString::fromStdString(recording));
+// A recording (s16le stereo) as it was written; nothing, said on stderr, when there is none.
+std::optional<QByteArray> ReadRecording(const std::string& path) {
+    QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "no recording %s\n", recording.c_str());
-        return 1;
+        std::fprintf(stderr, "no recording %s\n", path.c_str());
+        return std::nullopt;
     }
-    const QByteArray raw = file.readAll();
+    return file.readAll();
+}
+
+int Check(const std::string& recording, const std::string& folder, double gap) {
+    const std::optional<QByteArray> read = ReadRecording(recording);
+    if (!read)
+        return 1;
+    const QByteArray& raw = *read;
     const auto* frames = reinterpret_cast<const short*>(raw.constData());
     const std::size_t count = std::size_t(raw.size()) / 4;
     std::vector<float> left(count), right(count);
@@ -233,14 +241,11 @@ int Answers(int count, double gap) {
 }
 
 int Heard(const std::string& path, std::size_t least) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "no recording %s\n", path.c_str());
+    const std::optional<QByteArray> raw = ReadRecording(path);
+    if (!raw)
         return 1;
-    }
-    const QByteArray raw = file.readAll();
-    const auto* frames = reinterpret_cast<const short*>(raw.constData());
-    std::vector<short> left(std::size_t(raw.size()) / 4);
+    const auto* frames = reinterpret_cast<const short*>(raw->constData());
+    std::vector<short> left(std::size_t(raw->size()) / 4);
     for (std::size_t i = 0; i < left.size(); ++i)
         left[i] = frames[2 * i];
     const std::size_t clips = Clips(left, Rate / 20).size();

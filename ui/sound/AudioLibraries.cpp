@@ -14,52 +14,43 @@ namespace {
 
 std::atomic<bool> openAlLoaded{false}, sndfileLoaded{false};
 
+// Fills the table from the library (on Windows, from the functions linked in); false when one
+// is missing.
 #ifdef _WIN32
-#define TANGOMASU_LINKED(name) table.name = &::name;
-template <class Table> bool Fill(Table& table, const char*);
-template <> bool Fill(OpenAl& table, const char*) {
-    TANGOMASU_OPENAL_FUNCTIONS(TANGOMASU_LINKED)
-    return true;
+#define TANGOMASU_TAKE(name) table.name = &::name;
+void* OpenLibrary(const char*) {
+    return nullptr;
 }
-template <> bool Fill(Sndfile& table, const char*) {
-    TANGOMASU_SNDFILE_FUNCTIONS(TANGOMASU_LINKED)
-    return true;
-}
-#undef TANGOMASU_LINKED
 #else
+#define TANGOMASU_TAKE(name)                                                                       \
+    table.name = reinterpret_cast<decltype(table.name)>(dlsym(library, #name));                    \
+    complete = complete && table.name != nullptr;
 // Local to the program, so that its names never stand in for another library's; kept loaded
 // until the process ends, as a device opened through it is.
 void* OpenLibrary(const char* file) {
     return dlopen(file, RTLD_NOW | RTLD_LOCAL);
 }
-#define TANGOMASU_LOOKED_UP(name)                                                                  \
-    table.name = reinterpret_cast<decltype(table.name)>(dlsym(library, #name));                    \
-    complete = complete && table.name != nullptr;
-template <class Table> bool Fill(Table& table, const char* file);
-template <> bool Fill(OpenAl& table, const char* file) {
-    void* library = OpenLibrary(file);
-    bool complete = library != nullptr;
-    if (library) {
-        TANGOMASU_OPENAL_FUNCTIONS(TANGOMASU_LOOKED_UP)
-    }
-    return complete;
-}
-template <> bool Fill(Sndfile& table, const char* file) {
-    void* library = OpenLibrary(file);
-    bool complete = library != nullptr;
-    if (library) {
-        TANGOMASU_SNDFILE_FUNCTIONS(TANGOMASU_LOOKED_UP)
-    }
-    return complete;
-}
-#undef TANGOMASU_LOOKED_UP
 #endif
+bool Fill(OpenAl& table, [[maybe_unused]] void* library, bool complete) {
+    TANGOMASU_OPENAL_FUNCTIONS(TANGOMASU_TAKE)
+    return complete;
+}
+bool Fill(Sndfile& table, [[maybe_unused]] void* library, bool complete) {
+    TANGOMASU_SNDFILE_FUNCTIONS(TANGOMASU_TAKE)
+    return complete;
+}
+#undef TANGOMASU_TAKE
 
 template <class Table>
 const Table* Load(std::once_flag& once, bool& complete, Table& table, const char* file,
                   std::atomic<bool>& loaded) {
     std::call_once(once, [&] {
-        complete = Fill(table, file);
+        void* library = OpenLibrary(file);
+#ifdef _WIN32
+        complete = Fill(table, library, true);
+#else
+        complete = library && Fill(table, library, true);
+#endif
         loaded = complete;
     });
     return complete ? &table : nullptr;
