@@ -234,7 +234,9 @@ int Answers(int count, double gap) {
                 count, longest, openAlMapped ? "loaded" : "not loaded",
                 audiolibs::SndfileLoaded() ? "used" : "not used");
     std::fflush(stdout);
-    return setUp <= 1000 && longest <= 50 && message.empty() && !openAlMapped &&
+    // A play that waited on the server would take as long as the server's own time-outs (half
+    // a second and more); a quarter of a second leaves room for a busy machine's scheduling.
+    return setUp <= 1000 && longest <= 250 && message.empty() && !openAlMapped &&
                    !audiolibs::OpenAlLoaded() && !audiolibs::SndfileLoaded()
                ? 0
                : 1;
