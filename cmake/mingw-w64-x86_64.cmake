@@ -16,6 +16,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The whole game: Qt, OpenAL Soft and libsndfile for Windows live in the prefix that
+# tools/windows-deps.sh builds, named here with -DTANGOMASU_WINDOWS_DEPS=<prefix>. Only that
+# prefix's pkg-config files are read, never the host's; the cross-built Qt takes its moc, rcc
+# and uic from the host's Qt of the same version.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TANGOMASU_WINDOWS_DEPS)
+if(TANGOMASU_WINDOWS_DEPS)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${TANGOMASU_WINDOWS_DEPS})
+    set(ENV{PKG_CONFIG_LIBDIR} ${TANGOMASU_WINDOWS_DEPS}/lib/pkgconfig)
+    set(QT_HOST_PATH /usr CACHE PATH "The host's Qt, whose tools the cross build runs")
+    set(Qt6HostInfo_DIR /usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo CACHE PATH
+        "The host Qt's CMake information")
+endif()
+
 find_program(TANGOMASU_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(TANGOMASU_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${TANGOMASU_WINE})

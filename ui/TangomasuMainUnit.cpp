@@ -295,6 +295,7 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
     // The window is not mapped yet: the frame the window manager will draw is asked for now,
     // so that the first picture already has the size and place it keeps.
     FitToFrame();
+    frameMayFollow_ = fittedFrame_.isNull() && FrameMayFollow();
     // Where the frame could not be known before, it is when the window is on the screen; its
     // arrival need not move or resize the client: look for it for a short while and fit again
     // once it is known. Without a window manager there is no frame and the first fit stands.
@@ -311,14 +312,17 @@ void TTangomasuMain::showEvent(QShowEvent* event) {
             framePolls_ = 0;
         }
         // The window stands where it stays once on screen with the frame it was fitted to
-        // (or, with no frame at all, after a few looks for one).
+        // (or, with no frame at all, after a few looks for one; after all of them where a
+        // window manager would still frame it).
+        --framePolls_;
         if (!placed_ &&
-            (framePolls_ <= 0 || (settled && (!fittedFrame_.isNull() || framePolls_ <= 36)))) {
+            (framePolls_ <= 0 ||
+             (settled && (!fittedFrame_.isNull() || (framePolls_ <= 35 && !frameMayFollow_))))) {
             placed_ = true;
             if (cuesPrepared_)
                 ShowSoundSetupBox();
         }
-        if (--framePolls_ <= 0)
+        if (framePolls_ <= 0)
             frameWatch->deleteLater();
     });
     frameWatch->start();
@@ -348,8 +352,10 @@ QSize TTangomasuMain::LayoutClientSize() const {
     // The layout was drawn for a 640×480 window with the classic frame: 4-pixel borders, a
     // 19-pixel caption and a 19-pixel menu bar leave 632×434 below the menu bar, the status
     // bar included. That area is kept whatever frame the desktop draws (a thicker title bar,
-    // one Qt draws itself, a shadow); the menu bar is as high as it is here.
-    return QSize(632, 434 + MainMenu1->sizeHint().height());
+    // one Qt draws itself, a shadow); the menu bar is as high as it is here: as high as it is
+    // laid out across that width, which on Windows is a pixel more than its size hint.
+    const int menu = MainMenu1->heightForWidth(632);
+    return QSize(632, 434 + (menu > 0 ? menu : MainMenu1->sizeHint().height()));
 }
 
 void TTangomasuMain::FitToFrame() {

@@ -153,6 +153,7 @@ private:
     bool shownBefore_ = false;
     bool placed_ = false; // the frame has been looked for and the window fitted to it
     bool soundSetupShown_ = false;
+    bool frameMayFollow_ = false; // a window manager frames the window only once it is mapped
     int framePolls_ = 0;
     QMargins fittedFrame_; // the frame the window was last fitted to
 };

@@ -393,10 +393,23 @@ int TakeOver(File& file, const std::filesystem::path& earlierPath, const Status&
              bool& possible) {
     possible = true;
 #ifdef _WIN32
-    // ReplaceFileW gives the new file the earlier one's attributes and security.
-    (void)file;
-    (void)earlierPath;
+    // ReplaceFileW gives the new file the earlier one's security, and on Windows itself its
+    // attributes and creation time; those two are given here as well, since Wine's ReplaceFileW
+    // only renames the new file over the old. What cannot be given is kept by writing in place.
     (void)earlier;
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+    if (!GetFileAttributesExW(earlierPath.c_str(), GetFileExInfoStandard, &old))
+        return LastOsError();
+    FILE_BASIC_INFO basic{}; // times left at zero stay as they are
+    basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+    basic.CreationTime.HighPart = LONG(old.ftCreationTime.dwHighDateTime);
+    basic.FileAttributes =
+        old.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (basic.FileAttributes == 0)
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(file.Native(), FileBasicInfo, &basic, sizeof basic))
+        possible = false;
     return 0;
 #else
     if (earlier.group != ::getegid() &&

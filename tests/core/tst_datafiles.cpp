@@ -12,11 +12,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "core/files/WindowsApi.h"
+#else
 #include <sys/stat.h>
 #endif
 
@@ -491,6 +494,54 @@ TEST_F(DataFiles, SaveThroughALinkReplacesTheFileItNames) {
     EXPECT_TRUE(std::filesystem::is_symlink(Path("link.tmd").Native()));
     EXPECT_EQ(ReadDataFile(target), NumberedGrid("b"));
     EXPECT_EQ(FilesIn(Path("lists").Native()), std::set<std::string>{"real.tmd"});
+}
+#else
+// A replaced file stays the file it was (ReplaceFileW): its attributes and its creation time,
+// whatever its name; a new one is moved into place (MoveFileExW) with the attributes of a new
+// file. The names are ones CP932 cannot spell, opened through the wide API.
+TEST_F(DataFiles, SaveKeepsTheAttributesAndBirthOfTheFileItReplaces) {
+    const FilePath path = Path("übung ☃.tmd");
+    WriteDataFile(path, NumberedGrid("a"));
+    const std::wstring name = path.Native().wstring();
+    ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    // Born a year ago, so that a new file in its place would show.
+    const HANDLE file = CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME born{};
+    GetSystemTimeAsFileTime(&born);
+    ULARGE_INTEGER time{};
+    time.LowPart = born.dwLowDateTime;
+    time.HighPart = born.dwHighDateTime;
+    time.QuadPart -= 365ULL * 24 * 3600 * 10000000; // 100 ns units
+    born.dwLowDateTime = time.LowPart;
+    born.dwHighDateTime = time.HighPart;
+    EXPECT_TRUE(SetFileTime(file, &born, nullptr, nullptr));
+    CloseHandle(file);
+    // Wine on a Linux file system cannot set a file's creation time (it reports another):
+    // there only the attributes are checked.
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    ASSERT_TRUE(GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &before));
+    const bool birthSettable = before.ftCreationTime.dwLowDateTime == born.dwLowDateTime &&
+                               before.ftCreationTime.dwHighDateTime == born.dwHighDateTime;
+
+    WriteDataFile(path, NumberedGrid("b"));
+    EXPECT_EQ(ReadDataFile(path), NumberedGrid("b"));
+    WIN32_FILE_ATTRIBUTE_DATA after{};
+    ASSERT_TRUE(GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &after));
+    EXPECT_TRUE(after.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) << after.dwFileAttributes;
+    if (birthSettable) {
+        EXPECT_EQ(after.ftCreationTime.dwLowDateTime, born.dwLowDateTime);
+        EXPECT_EQ(after.ftCreationTime.dwHighDateTime, born.dwHighDateTime);
+    }
+    // No second file, no leftover beside it.
+    const auto files = std::filesystem::directory_iterator(dir_.folder());
+    EXPECT_EQ(std::distance(begin(files), end(files)), 1);
+
+    const FilePath fresh = Path("été.tmd");
+    WriteDataFile(fresh, NumberedGrid("c"));
+    EXPECT_EQ(ReadDataFile(fresh), NumberedGrid("c"));
+    EXPECT_FALSE(GetFileAttributesW(fresh.Native().c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 #endif
 

@@ -9,6 +9,8 @@
     display_test.py PROGRAM wayland-keyboard     a Weston with a keyboard, used by keys alone
     display_test.py PROGRAM wayland-game         the same, a game typed in and its hints shown
     display_test.py TEST qtest-wayland           a QtTest executable on a Weston
+    display_test.py PROGRAM x11-kwin             Xvfb framed by KWin: the start-up box over the
+                                                 main window
     display_test.py PROGRAM x11-gnome-a11y       Xvfb, a GNOME desktop with a dark GTK theme,
                                                  a private session and accessibility bus
 
@@ -197,11 +199,12 @@ class Session:
 
 # ---- X11: the window tree ---------------------------------------------------------------------
 
-def x11_windows(display):
-    """Top-level windows named "Tangomasu" that are mapped: id -> (x, y, width, height)."""
+def x11_windows(display, framed=False):
+    """Top-level windows named "Tangomasu" that are mapped: id -> (x, y, width, height), the
+    place on the screen. `framed`: inside a window manager's frames, which hold them."""
     env = dict(os.environ, DISPLAY=display)
-    tree = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
-                          text=True).stdout
+    tree = subprocess.run(["xwininfo", "-root", "-tree" if framed else "-children"], env=env,
+                          capture_output=True, text=True).stdout
     found = {}
     for line in tree.splitlines():
         m = re.match(r'\s+(0x[0-9a-f]+) "Tangomasu": .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
@@ -659,6 +662,49 @@ def case_qtest_wayland(session, test_path):
         raise Failure(f"{os.path.basename(test_path)} ended with status {status} on Wayland")
 
 
+def case_x11_kwin(session, program_path):
+    """KWin frames the windows (Breeze: a 41-pixel title bar) and places a box where the
+    program asks: the start-up box must stand over the main window, centred on it."""
+    need("Xvfb", "xwininfo", "xprop", "kwin_x11")
+    display = session.start_xvfb()
+    env = session.base_env()
+    env["DISPLAY"] = display
+    session.start("kwin", ["kwin_x11", "--replace"], env)
+    wait_for("KWin on the screen", lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+        text=True).stdout)
+    session.start_program(program_path, env)
+
+    def windows():
+        found = x11_windows(display, framed=True)
+        main = [(w, g) for w, g in found.items() if transient_for(display, w) is None]
+        boxes = [g for w, g in found.items() if transient_for(display, w) is not None]
+        return (main[0], boxes[0]) if main and boxes else None
+    wait_for("the main window and the start-up box", windows)
+    time.sleep(1.0)  # where they stay
+    (window, main), box = wait_for("the main window and the start-up box", windows)
+    centre = lambda g: (g[0] + g[2] // 2, g[1] + g[3] // 2)
+    off = [abs(a - b) for a, b in zip(centre(box), centre(main))]
+    print(f"main window {main}, start-up box {box} (x, y, width, height of their clients)")
+    x11_screenshot(display, "x11-kwin")
+    extents = subprocess.run(["xprop", "-id", hex(window), "_NET_FRAME_EXTENTS"], env=env,
+                             capture_output=True, text=True).stdout
+    m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", extents)
+    if not m:
+        raise Failure(f"KWin set no frame on the main window: {extents.strip()}")
+    left, right, top, bottom = map(int, m.groups())
+    outer = (main[0] - left, main[1] - top, main[2] + left + right, main[3] + top + bottom)
+    print(f"main window frame {left}, {right}, {top}, {bottom}: outer {outer}")
+    if abs(outer[0] + outer[2] / 2 - SCREEN[0] / 2) > 1 or \
+            abs(outer[1] + outer[3] / 2 - SCREEN[1] / 2) > 1:
+        raise Failure(f"the main window's frame {outer} is not centred on the screen")
+    # KWin tells a window's frame only once it is mapped, so the box's own title bar (41
+    # pixels) may or may not have been counted when it was centred: up to that much either way.
+    if max(off) > 45:
+        raise Failure(f"the start-up box {box} is not over the middle of the main window "
+                      f"{main}: {off[0]}, {off[1]} pixels off")
+
+
 APPLICATIONS = """
 import sys, pyatspi
 pid = int(sys.argv[1])
@@ -718,6 +764,7 @@ def main():
         "wayland-game": lambda s: case_wayland_game(s, program_path),
         "qtest-wayland": lambda s: case_qtest_wayland(s, program_path),
         "x11-gnome-a11y": lambda s: case_x11_gnome_a11y(s, program_path),
+        "x11-kwin": lambda s: case_x11_kwin(s, program_path),
     }
     if case not in cases:
         print(__doc__)

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include <iterator>
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include <sys/wait.h>
 #include <unistd.h>
 #endif

@@ -1198,12 +1198,19 @@ private slots:
         auto script =
             WithModals({PressKey(ModalStep::Box, Qt::Key_Return)}, [this] { window_->show(); });
         CHECK_SCRIPT(script, 1);
+#ifdef _WIN32
+        // Windows spells its folders with backslashes, and refuses to open a folder as a file.
+        const QString dir = QDir::toNativeSeparators(QDir(folder.path()).canonicalPath() + "/");
+        const QString folderReason = Sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+#else
         const QString dir = QDir(folder.path()).canonicalPath() + "/";
+        const QString folderReason = Sj("音声ファイルの形式を認識できません");
+#endif
         QCOMPARE(script->seen[0].text,
                  Sj("次の効果音のファイルを開けませんでした。その音は鳴りません。") + "\n" + dir +
                      "boo.wav (" + Sj("ﾌｧｲﾙが見つかりません") + ")\n" + dir + "bingo1.wav (" +
                      Sj("音声ファイルの形式を認識できません") + ")\n" + dir + "bingo2.wav (" +
-                     Sj("音声ファイルの形式を認識できません") + ")");
+                     folderReason + ")");
     }
 
     // Stand-in players open at once; the real ones on a worker thread, as the second rows do

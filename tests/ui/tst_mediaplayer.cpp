@@ -23,6 +23,13 @@ namespace {
 constexpr int Rate = 44100;
 constexpr double SilenceLevel = 1.5 / 32768; // above this a 16-bit sample is not zero
 constexpr double Exact = 1e-8;               // residual energy of float rounding alone
+#ifdef _WIN32
+// The OpenAL Soft of the Windows build (1.24) ends a voice it stops with a fade of under 64
+// samples (1.5 ms) against a click, mixed over the start of the next cue; 1.19 cuts at once.
+constexpr long StopFade = 64;
+#else
+constexpr long StopFade = 0;
+#endif
 
 QString SoundsFolder() {
     return QStringLiteral(TANGOMASU_SOURCE_DIR "/app/sounds");
@@ -189,8 +196,10 @@ private slots:
         const std::vector<float>& ref = reference[int(second)];
         const std::vector<float> out = Channel(Render(double(ref.size()) / Rate + 0.5), 0);
 
-        // What follows is the second cue alone, from its first sample: no trace of the first.
-        const Fit fit = Compare(out, 0, ref);
+        // What follows is the second cue alone, from its first sample: no trace of the first
+        // once the first's fade is over.
+        const std::vector<float> refAfterFade(ref.begin() + StopFade, ref.end());
+        const Fit fit = Compare(out, StopFade, refAfterFade);
         QVERIFY2(
             fit.correlation > 0.9999 && fit.residual < Exact,
             qPrintable(

@@ -181,6 +181,7 @@ GtkAccessibilityOff::~GtkAccessibilityOff() {
         qunsetenv("NO_AT_BRIDGE");
 }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 namespace {
 
 // Fusion's light palette, spelt out: Qt 6.4 derives the style's standard palette from the
@@ -207,6 +208,7 @@ QPalette LightPalette() {
 }
 
 } // namespace
+#endif
 
 void UseOwnLook() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)

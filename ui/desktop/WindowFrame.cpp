@@ -195,6 +195,18 @@ void UseFixedDialogFrame(QWidget* window, Qt::WindowFlags extra) {
 
 QMargins KnownFrame(QWidget* window) {
     if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+#ifdef TANGOMASU_MOTIF_HINTS
+        // The window manager's own word, which Qt may not have read again yet.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            QMargins frame;
+            if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+                connection &&
+                ReadFrameExtents(connection, static_cast<xcb_window_t>(window->winId()),
+                                 InternAtom(connection, "_NET_FRAME_EXTENTS"), frame))
+                return frame;
+        }
+#endif
         const QRect outer = window->frameGeometry(), inner = window->geometry();
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
@@ -254,4 +266,48 @@ int TitleFitWidth(QWidget* window) {
     font.setPixelSize(14);
     const int title = QFontMetrics(font).horizontalAdvance(handle->title()) + 4;
     return title + 2 * buttons - sides;
+}
+
+bool FrameMayFollow() {
+#ifdef TANGOMASU_MOTIF_HINTS
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    bool running = false;
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, root,
+                             InternAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0,
+                             1),
+            nullptr)) {
+        running = xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+    }
+    return running;
+#else
+    return false;
+#endif
+}
+
+QRect OuterOnScreen(QWidget* window) {
+#ifdef TANGOMASU_MOTIF_HINTS
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection && QGuiApplication::platformName() == QLatin1String("xcb") &&
+        window->windowHandle() && window->windowHandle()->isExposed()) {
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr)) {
+            const QRect client(at->dst_x, at->dst_y, window->width(), window->height());
+            std::free(at);
+            return client.marginsAdded(KnownFrame(window));
+        }
+    }
+#endif
+    return window->frameGeometry();
 }

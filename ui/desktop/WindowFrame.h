@@ -4,6 +4,7 @@
 // title bar with a close box, nothing to minimise or maximise, a size that cannot change.
 
 #include <QMargins>
+#include <QRect>
 #include <Qt>
 
 class QWidget;
@@ -36,3 +37,12 @@ void ReturnKeyboardToModalBox();
 // it always draws (3-pixel sides, a 30-pixel top, 18-pixel buttons 5 apart, 8 from the
 // edge). 0 where the window has no such title bar; call once it is on screen.
 int TitleFitWidth(QWidget* window);
+
+// Whether a window manager runs that frames the windows only once they are mapped, so that a
+// window without a frame yet will get one: on X11, one has taken the screen.
+bool FrameMayFollow();
+
+// Where the top-level `window` stands on the screen, frame included. On X11 the X server is
+// asked: Qt's own idea lags behind a window manager that has just framed and moved the window
+// (KWin), and a box centred by it stood at the screen's corner.
+QRect OuterOnScreen(QWidget* window);

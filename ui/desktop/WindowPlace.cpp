@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/desktop/WindowPlace.h"
 
+#include "ui/desktop/WindowFrame.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -28,4 +30,21 @@ void PlaceFramed(QWidget* window, QSize client, const QMargins& frame) {
     const QSize outer = client.grownBy(frame);
     const QPoint corner = CentredPlace(screen->geometry(), screen->availableGeometry(), outer);
     window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), client));
+}
+
+void CentreOver(QWidget* window, QWidget* owner) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = KnownFrame(window);
+    const QSize outer = window->size().grownBy(frame);
+    const QRect over = owner && owner->isVisible() ? OuterOnScreen(owner) : screen->geometry();
+    const QRect available = screen->availableGeometry();
+    QPoint corner(over.x() + (over.width() - outer.width()) / 2,
+                  over.y() + (over.height() - outer.height()) / 2);
+    corner.setX(std::clamp(corner.x(), available.left(),
+                           std::max(available.left(), available.right() + 1 - outer.width())));
+    corner.setY(std::clamp(corner.y(), available.top(),
+                           std::max(available.top(), available.bottom() + 1 - outer.height())));
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));
 }

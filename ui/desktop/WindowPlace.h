@@ -23,3 +23,8 @@ void CentreOnScreen(QWidget* window, QSize outer);
 // its outer size with `frame` around it. The client's own place is given, so that the frame
 // stands centred as a whole even where the window manager adds it only later.
 void PlaceFramed(QWidget* window, QSize client, const QMargins& frame);
+
+// Puts the top-level `window` (not yet mapped, or mapped) centred over `owner`'s frame, frame
+// and all, inside the screen's available area. Where the owner is not on screen, on the
+// screen's middle.
+void CentreOver(QWidget* window, QWidget* owner);

@@ -7,7 +7,8 @@
 #ifdef TANGOMASU_SOUND_SERVER
 #include "ui/sound/SoundServer.h"
 #else
-// Where no desktop sound server is built in (Windows), a player never holds a stream.
+// Without a desktop sound server (Windows) no player holds a server's stream: an empty type
+// keeps one body of code for both.
 namespace soundserver {
 class CueStream {
 public:

@@ -4,6 +4,7 @@
 #include "ui/Application.h"
 #include "ui/QtText.h"
 #include "ui/desktop/WindowFrame.h"
+#include "ui/desktop/WindowPlace.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -30,6 +31,21 @@ public:
         if (hint == SH_DialogButtonLayout)
             return QDialogButtonBox::WinLayout;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A message box centred over its owner, frame and all. Qt centres a box before it has its
+// final size, which it takes only when shown: the box stood some 40 pixels above the middle.
+class TMessageBox : public QMessageBox {
+public:
+    TMessageBox(Icon icon, const QString& title, QWidget* owner)
+        : QMessageBox(icon, title, QString(), NoButton, owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // the box has its size now, and is not mapped yet
+        if (QWidget* owner = parentWidget())
+            CentreOver(this, owner->window());
     }
 };
 
@@ -111,7 +127,7 @@ void SetMessage(QMessageBox& box, const QString& message, QWidget* parent) {
 
 // One OK button, taken by Enter and Esc alike, under the application title.
 void ShowOkBox(QMessageBox::Icon icon, const Bytes& message, QWidget* parent) {
-    QMessageBox box(icon, toQString(Application().Title), QString(), QMessageBox::NoButton, parent);
+    TMessageBox box(icon, toQString(Application().Title), parent);
     SetMessage(box, toQString(message), parent);
     UseFixedDialogFrame(&box); // a caption and a close box, nothing to minimise or maximise
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -132,8 +148,7 @@ QString LinesForBox(const QString& message, const QFontMetrics& metrics, int wid
 
 bool ConfirmBox(const Bytes& message, QWidget* parent) {
     YesFirstButtonOrder order; // outlives the box
-    QMessageBox box(QMessageBox::Question, toQString("確認"_sj), QString(), QMessageBox::NoButton,
-                    parent);
+    TMessageBox box(QMessageBox::Question, toQString("確認"_sj), parent);
     SetMessage(box, toQString(message), parent);
     UseFixedDialogFrame(&box); // a caption and a close box, nothing to minimise or maximise
     QPushButton* yes = box.addButton(toQString("はい(&Y)"_sj), QMessageBox::YesRole);

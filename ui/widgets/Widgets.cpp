@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QResource>
 #include <QScreen>
+#ifndef TANGOMASU_READY_ARTWORK
 #include <QSvgRenderer>
+#endif
 
 namespace {
 const char* const LayoutFontFamily = "ＭＳ Ｐゴシック";
@@ -70,10 +72,20 @@ QImage ArtworkImage(const QString& name, QSize size, qreal devicePixelRatio) {
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+#ifdef TANGOMASU_READY_ARTWORK
+    // No SVG renderer in this build: a scale between the two ready ones (125 %, 150 % on
+    // Windows) gets the larger bitmap, smoothly scaled down.
+    const QImage ready2x = ReadyImage(QStringLiteral(":/ready/%1@2x.argb").arg(name), size * 2);
+    if (!ready2x.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), ready2x);
+    } else {
+#else
     QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
     if (renderer.isValid()) {
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     } else {
+#endif
         // Without its artwork the program still shows where a picture belongs.
         painter.fillRect(QRect(QPoint(0, 0), size), QColor(160, 160, 160));
         painter.setPen(Qt::darkGray);
@@ -89,18 +101,28 @@ QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
 
 QIcon GlyphIcon(const QString& normal, const QString& disabled) {
     QIcon icon;
+#ifdef TANGOMASU_READY_ARTWORK
+    // The bitmaps drawn at build time, 16 pixels square and twice that for scaled screens.
+    for (const int scale : {1, 2}) {
+        const QString path = QStringLiteral(":/ready/%1@") + QString::number(scale) + "x.argb";
+        const QSize size(16 * scale, 16 * scale);
+        for (const auto& [glyph, mode] :
+             {std::pair{normal, QIcon::Normal}, {disabled, QIcon::Disabled}})
+            if (const QImage image = ReadyImage(path.arg(glyph), size);
+                !glyph.isEmpty() && !image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image), mode);
+    }
+#else
     const QString path = QStringLiteral(":/art/%1.svg");
     if (QFile::exists(path.arg(normal)))
         icon.addFile(path.arg(normal), QSize(), QIcon::Normal);
     if (!disabled.isEmpty() && QFile::exists(path.arg(disabled)))
         icon.addFile(path.arg(disabled), QSize(), QIcon::Disabled);
+#endif
     return icon;
 }
 
 QIcon WindowIcon() {
-#ifdef TANGOMASU_WINDOW_ICON_SVG
-    return QIcon(QStringLiteral(":/art/icon.svg"));
-#else
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64}) {
         const QImage image =
@@ -109,7 +131,6 @@ QIcon WindowIcon() {
             icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
-#endif
 }
 
 // --- Cp932LineValidator ---
