@@ -87,6 +87,12 @@ trap finish EXIT
 # Asking for the accessibility bus starts it (the session bus activates its launcher).
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
     >"$work/atspi.log" 2>&1
+# The display must answer before the window manager comes (on a shared machine openbox twice in
+# 15 loaded runs could not open it): say so, with the X server's log, rather than blame openbox.
+if ! xprop -root >/dev/null 2>&1; then
+    server_failed "the test's X server on $DISPLAY does not answer" "$work/xvfb.log"
+    exit 1
+fi
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 server_pids+=($!)
 # A window mapped before the window manager has taken the screen is never activated. Under a
