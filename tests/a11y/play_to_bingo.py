@@ -170,6 +170,13 @@ def activate_box(title):
             subprocess.run(["xdotool", "windowactivate", window])
 
 
+def is_active(window):
+    try:
+        return window.getState().contains(pyatspi.STATE_ACTIVE)
+    except Exception:  # the bus did not answer in time: ask again on the next round
+        return False
+
+
 def message_box(p, text, key):
     """A box that opens: its text is in the window that the screen reader is told of."""
     box = p.wait_for("a box saying %r" % text,
@@ -179,10 +186,13 @@ def message_box(p, text, key):
     # Its activation may reach the bus after its text does. A window manager kept busy may
     # leave it inactive (one busy loop per CPU beside the suite did, 1 run in 5): then it is
     # asked again, as a user would click the box.
+    # The event may also be lost to a bus too slow to answer the listener's questions about
+    # it, and an active box is not activated again: its state says so as well.
     for _ in range(6):
         try:
             p.wait_for("the box to be activated", lambda: any(
-                t == "window:activate" and n == box[0].name for t, r, n, d in p.events), 10)
+                t == "window:activate" and n == box[0].name
+                for t, r, n, d in p.events) or is_active(box[0]), 10)
             break
         except Failure:
             activate_box(box[0].name)
