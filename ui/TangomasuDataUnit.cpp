@@ -160,15 +160,16 @@ void TTangomasuData::FormCreate() {
 
 // --- The word list check ---
 
-void TTangomasuData::CheckWordList() {
+int TTangomasuData::CheckWordList() {
     WordGrid words = GridWords();
     RemoveDuplicatesAndPack(words);
+    const int count = CountWords(words);
     SetGridWords(std::move(words));
+    return count;
 }
 
 bool TTangomasuData::CheckAndCountWords() {
-    CheckWordList();
-    WordCount = CountWords(GridWords());
+    WordCount = CheckWordList();
     if (WordCount >= kMinimumWordCount)
         return true;
     InformationBox("単語を25個以上入力してください"_sj, this);
