@@ -193,9 +193,7 @@ void TTangomasuData::BitBtn1Click() {
 void TTangomasuData::BitBtn3Click() {
     if (!ConfirmBox("全単語を消去しますか"_sj, this))
         return;
-    for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= kWordRows; ++row)
-            StringGrid1->SetCells(column, row, Bytes());
+    SetGridWords(WordGrid());
     fileDialogs_.ForgetOpenFileName();
     Ver2Loaded = 0;
     SetDataFileName(FilePath(NewFileName()));
