@@ -160,15 +160,16 @@ void TTangomasuData::FormCreate() {
 
 // --- The word list check ---
 
-void TTangomasuData::CheckWordList() {
+int TTangomasuData::CheckWordList() {
     WordGrid words = GridWords();
     RemoveDuplicatesAndPack(words);
+    const int count = CountWords(words);
     SetGridWords(std::move(words));
+    return count;
 }
 
 bool TTangomasuData::CheckAndCountWords() {
-    CheckWordList();
-    WordCount = CountWords(GridWords());
+    WordCount = CheckWordList();
     if (WordCount >= kMinimumWordCount)
         return true;
     InformationBox("単語を25個以上入力してください"_sj, this);
@@ -192,9 +193,7 @@ void TTangomasuData::BitBtn1Click() {
 void TTangomasuData::BitBtn3Click() {
     if (!ConfirmBox("全単語を消去しますか"_sj, this))
         return;
-    for (int column = WordColumnWord; column <= WordColumnHint; ++column)
-        for (int row = 1; row <= kWordRows; ++row)
-            StringGrid1->SetCells(column, row, Bytes());
+    SetGridWords(WordGrid());
     fileDialogs_.ForgetOpenFileName();
     Ver2Loaded = 0;
     SetDataFileName(FilePath(NewFileName()));

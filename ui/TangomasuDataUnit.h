@@ -35,7 +35,8 @@ public:
     void BitBtn4Click();      // check
     void SpeedButton1Click(); // import a version-2 word file
 
-    void CheckWordList();
+    // The word list check on the grid; returns the number of words the grid holds after it.
+    int CheckWordList();
 
     TStringGrid* StringGrid1; // the word grid: number, word and hint of 40 rows
     TPanel* Panel1;           // the button column on the right

@@ -387,7 +387,6 @@ void TTangomasuMain::SpeedButton1Click() {
         // Abandon the game on screen; GameState keeps its value until a new game starts.
         SetCaption("Tangomasu");
         ClearCells();
-        SetStatus("");
         ClearAttemptLabel();
         Hide({Edit1, BitBtn1, BitBtn2, BitBtn3, Image2, Memo1, Panel28()});
     }

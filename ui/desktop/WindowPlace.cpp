@@ -8,6 +8,13 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace {
+// The screen the window is on, or the primary one for a window not yet given one.
+const QScreen* ScreenOf(const QWidget* window) {
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+} // namespace
+
 QPoint CentredPlace(const QRect& screen, const QRect& available, QSize outer) {
     const QPoint centred(screen.x() + (screen.width() - outer.width()) / 2,
                          screen.y() + (screen.height() - outer.height()) / 2);
@@ -15,14 +22,14 @@ QPoint CentredPlace(const QRect& screen, const QRect& available, QSize outer) {
 }
 
 void CentreOnScreen(QWidget* window, QSize outer) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOf(window);
     if (!screen)
         return;
     window->move(CentredPlace(screen->geometry(), screen->availableGeometry(), outer));
 }
 
 void PlaceFramed(QWidget* window, QSize client, const QMargins& frame) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOf(window);
     if (!screen) {
         window->resize(client);
         return;
@@ -33,7 +40,7 @@ void PlaceFramed(QWidget* window, QSize client, const QMargins& frame) {
 }
 
 void CentreOver(QWidget* window, QWidget* owner) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOf(window);
     if (!screen)
         return;
     const QMargins frame = KnownFrame(window);

@@ -142,13 +142,6 @@ QUrl THelpBook::UrlOf(const QString& page) const {
     return QUrl(QStringLiteral("qrc") + Folder + page);
 }
 
-QString THelpBook::PageOf(const QUrl& url) const {
-    const QString path = QLatin1Char(':') + url.path();
-    if (url.scheme() != QLatin1String("qrc") || !path.startsWith(Folder))
-        return {};
-    return path.mid(Folder.size());
-}
-
 const THelpBook::Topic* THelpBook::TopicOf(const QString& page) const {
     for (const Topic& topic : Topics) {
         if (topic.Page == page)

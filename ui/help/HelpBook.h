@@ -39,6 +39,5 @@ public:
     QList<Keyword> Keywords;
 
     QUrl UrlOf(const QString& page) const;
-    QString PageOf(const QUrl& url) const; // empty when the address lies outside the book
     const Topic* TopicOf(const QString& page) const;
 };

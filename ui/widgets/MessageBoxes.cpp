@@ -89,10 +89,11 @@ QStringList BreakLine(const QString& line, const QFontMetrics& metrics, int widt
         for (qsizetype at = 1; at < rest.size(); ++at) {
             if (!BreakAllowed(rest, at))
                 continue;
-            if (metrics.horizontalAdvance(rest.left(at)) > width && best > 0)
+            const bool tooWide = metrics.horizontalAdvance(rest.left(at)) > width;
+            if (tooWide && best > 0)
                 break;
             best = at;
-            if (metrics.horizontalAdvance(rest.left(at)) > width)
+            if (tooWide)
                 break;
         }
         if (best <= 0)
