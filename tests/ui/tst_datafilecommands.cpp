@@ -122,11 +122,6 @@ private:
         QCOMPARE((answers)->answered, (count));                                                    \
     } while (0)
 
-QFileDialog* AsFileDialog(QWidget* modal, ModalRun& run) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    return IsExpectedModal(modal, dialog, run, QStringLiteral("a file dialog")) ? dialog : nullptr;
-}
-
 void Note(QFileDialog* dialog, ModalRun& run) {
     FileDialogSeen seen;
     seen.objectName = dialog->objectName();
@@ -141,6 +136,16 @@ void Note(QFileDialog* dialog, ModalRun& run) {
     if (auto* model = dialog->findChild<QFileSystemModel*>())
         seen.modelFilters = model->nameFilters();
     run.dialogs.push_back(seen);
+}
+
+// The modal as the file dialog a step expects, with what it shows noted in the run; nullptr
+// (and a problem noted) where another window came.
+QFileDialog* NotedFileDialog(QWidget* modal, ModalRun& run) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!IsExpectedModal(modal, dialog, run, QStringLiteral("a file dialog")))
+        return nullptr;
+    Note(dialog, run);
+    return dialog;
 }
 
 // Picks filter entry `filterIndex` (1-based; 0 leaves it) with the keys, as a person would.
@@ -176,10 +181,9 @@ void ClickAccept(QFileDialog* dialog, QDialogButtonBox* buttons, const QString& 
 // folder by the time it is used.
 ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = false) {
     return [=](QWidget* modal, ModalRun& run) {
-        QFileDialog* dialog = AsFileDialog(modal, run);
+        QFileDialog* dialog = NotedFileDialog(modal, run);
         if (!dialog)
             return;
-        Note(dialog, run);
         SelectFilterEntry(dialog, filterIndex);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -207,10 +211,9 @@ ModalRun::Step Choose(QString path, int filterIndex = 0, bool thenMakeFolder = f
 // another assistive tool sets it, and clicks the dialog's Save or Open button.
 ModalRun::Step NameThroughAccessibility(QString name, int filterIndex) {
     return [=](QWidget* modal, ModalRun& run) {
-        QFileDialog* dialog = AsFileDialog(modal, run);
+        QFileDialog* dialog = NotedFileDialog(modal, run);
         if (!dialog)
             return;
-        Note(dialog, run);
         auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         if (box)
             box->setFocus();
@@ -235,10 +238,9 @@ ModalRun::Step NameThroughAccessibility(QString name, int filterIndex) {
 // completion list to come up and presses Enter there.
 ModalRun::Step TypeWithCompletionAndEnter(QString name) {
     return [=](QWidget* modal, ModalRun& run) {
-        QFileDialog* dialog = AsFileDialog(modal, run);
+        QFileDialog* dialog = NotedFileDialog(modal, run);
         if (!dialog)
             return;
-        Note(dialog, run);
         auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QCompleter* completer = box ? box->completer() : nullptr;
         if (!completer) {
@@ -265,10 +267,9 @@ ModalRun::Step TypeWithCompletionAndEnter(QString name) {
 // Looks at the dialog and presses its Open or Save button on what it proposes.
 ModalRun::Step AcceptProposal() {
     return [](QWidget* modal, ModalRun& run) {
-        QFileDialog* dialog = AsFileDialog(modal, run);
+        QFileDialog* dialog = NotedFileDialog(modal, run);
         if (!dialog)
             return;
-        Note(dialog, run);
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>())
             if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
@@ -283,10 +284,9 @@ ModalRun::Step AcceptProposal() {
 // Looks at the dialog, optionally changes the filter entry, and cancels it.
 ModalRun::Step CancelFileDialog(int filterIndex = 0, QString typed = {}) {
     return [=](QWidget* modal, ModalRun& run) {
-        QFileDialog* dialog = AsFileDialog(modal, run);
+        QFileDialog* dialog = NotedFileDialog(modal, run);
         if (!dialog)
             return;
-        Note(dialog, run);
         SelectFilterEntry(dialog, filterIndex);
         if (!typed.isEmpty()) {
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
